@@ -1,0 +1,97 @@
+#include "launcher/children.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+
+#include "launcher/descriptors.h"
+#include "launcher/extract_delay.h"
+#include "launcher/interrupt.h"
+#include "launcher/temp_dir.h"
+
+char** g_InstallArgv = nullptr;
+
+namespace {
+
+constexpr int kKeepFds[] = {0, 1, 2};
+constexpr char kScriptSuffix[] = "/UlvekLumena/INSTALL";
+constexpr char kLzmaPrefix[] = "--lzma=";
+
+void RedirectToDevNull(int target) {
+  int fd = open("/dev/null", O_WRONLY);
+  if (fd <= 0) return;
+  if (fd != target) {
+    (void)dup2(fd, target);
+    (void)close(fd);
+  }
+}
+
+}  // namespace
+
+void RunExtractionChild(int readEnd, int writeEnd) {
+  ResetChildSignals();
+  (void)sleep(kExtractDelaySeconds);
+  char* argv[std::size(kTarArgv)];
+  for (std::size_t i = 0; i < std::size(kTarArgv); ++i) argv[i] = const_cast<char*>(kTarArgv[i]);
+  RedirectToDevNull(2);
+  (void)dup2(readEnd, 0);
+  RedirectToDevNull(1);
+  (void)close(readEnd);
+  (void)close(writeEnd);
+  CloseAllFdsExcept(kKeepFds, std::size(kKeepFds));
+  execvp(argv[0], argv);
+  _exit(1);
+}
+
+char* MakeScriptPath() {
+  const std::size_t size = strlen(g_TempDir) + sizeof kScriptSuffix;
+  char* path = static_cast<char*>(calloc(size, 1));
+  if (path != nullptr) snprintf(path, size, "%s%s", g_TempDir, kScriptSuffix);
+  return path;
+}
+
+int MakeInstallArgv(int argc, char* const argv[]) {
+  const std::size_t count = static_cast<std::size_t>(argc);
+  g_InstallArgv = static_cast<char**>(calloc(count + 2, sizeof *g_InstallArgv));
+  if (g_InstallArgv == nullptr) return 0;
+  for (std::size_t j = 0; j < count; ++j) {
+    const std::size_t size = strlen(argv[j]) + 1;
+    g_InstallArgv[j] = static_cast<char*>(calloc(size, 1));
+    if (g_InstallArgv[j] == nullptr) return 0;
+    memcpy(g_InstallArgv[j], argv[j], size);
+  }
+  const std::size_t size = strlen(g_StartDir) + sizeof kLzmaPrefix;
+  g_InstallArgv[count] = static_cast<char*>(calloc(size, 1));
+  if (g_InstallArgv[count] == nullptr) return 0;
+  snprintf(g_InstallArgv[count], size, "%s%s", kLzmaPrefix, g_StartDir);
+  g_InstallArgv[count + 1] = nullptr;
+  return 1;
+}
+
+void FreeInstallArgv() {
+  for (std::size_t j = 0; g_InstallArgv[j] != nullptr; ++j) {
+    free(g_InstallArgv[j]);
+    g_InstallArgv[j] = nullptr;
+  }
+  free(g_InstallArgv);
+  g_InstallArgv = nullptr;
+}
+
+void RunInstallChild(const char* scriptPath) {
+  ResetChildSignals();
+  CloseAllFdsExcept(kKeepFds, std::size(kKeepFds));
+  execvp(scriptPath, g_InstallArgv);
+  _exit(1);
+}
+
+void AwaitChildEnd(pid_t child) {
+  siginfo_t info;
+  while (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT) == -1 && errno == EINTR) {
+  }
+}

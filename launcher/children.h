@@ -1,0 +1,41 @@
+#pragma once
+
+#include <sys/types.h>
+
+// The two child processes: tar fed from the extraction pipe, and the
+// unpacked install script with its argument vector.
+
+// The extraction child's program and arguments, run by PATH.
+inline constexpr const char* kTarArgv[] = {"tar", "-xf", "-", nullptr};
+
+// The install script's argument vector (argc + 2 entries, each string a heap
+// copy); null until MakeInstallArgv allocates it.
+extern char** g_InstallArgv;
+
+// In the child of the first fork: pauses, makes the pipe's read end its
+// standard input and /dev/null its standard output and error, closes every
+// other descriptor and executes tar; ends with _exit(1) when that fails.
+[[noreturn]] void RunExtractionChild(int readEnd, int writeEnd);
+
+// The script path, g_TempDir followed by "/UlvekLumena/INSTALL", in a
+// zero-filled heap string of exactly its size; null when it cannot be
+// allocated. The caller owns it.
+char* MakeScriptPath();
+
+// Fills g_InstallArgv: copies of argv[0] to argv[argc - 1], then
+// "--lzma=" followed by g_StartDir, then the null end. Gives 1 when the vector
+// is complete; 0 at the first allocation that fails, leaving what was made
+// until the process ends (FreeInstallArgv must not be registered then).
+int MakeInstallArgv(int argc, char* const argv[]);
+
+// Exit handler: frees the strings of g_InstallArgv and the vector. Register
+// it only once MakeInstallArgv has given 1.
+void FreeInstallArgv();
+
+// In the child of the second fork: closes every descriptor but 0, 1 and 2 and
+// executes the script by its path; ends with _exit(1) when that fails.
+[[noreturn]] void RunInstallChild(const char* scriptPath);
+
+// Waits until `child` has ended without reaping it, so that its process id
+// stays taken; the caller reaps it with waitpid. Nothing to examine.
+void AwaitChildEnd(pid_t child);

@@ -1,0 +1,76 @@
+#include "launcher/descriptors.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <search.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+// A launcher started with 0, 1 or 2 closed would hand those numbers to the
+// pipe, and the child's redirections would then close what they set up.
+void OpenMissingStandardFds() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    int opened = open("/dev/null", O_RDWR);
+    if (opened >= 0 && opened != fd) {
+      (void)dup2(opened, fd);
+      (void)close(opened);
+    }
+  }
+}
+
+int CompareFd(const void* a, const void* b) {
+  return *static_cast<const int*>(a) - *static_cast<const int*>(b);
+}
+
+namespace {
+
+// Numbers tried one by one when the open descriptors cannot be listed.
+constexpr int kFdScanCap = 65536;
+
+// One past the highest open descriptor, from the kernel's list of them, not
+// counting the list's own stream; -1 when the list cannot be read.
+int OpenFdBound() {
+  DIR* dir = opendir("/proc/self/fd");
+  if (dir == nullptr) return -1;
+  const int own = dirfd(dir);
+  int bound = 0;
+  while (const dirent* entry = readdir(dir)) {
+    char* end = nullptr;
+    const long fd = strtol(entry->d_name, &end, 10);
+    if (end == entry->d_name || *end != '\0' || fd == own) continue;
+    if (fd >= bound) bound = static_cast<int>(fd) + 1;
+  }
+  (void)closedir(dir);
+  return bound;
+}
+
+// Without the list: the numbers below the soft limit (1024 when it cannot be
+// read), at most kFdScanCap of them.
+int LimitBound() {
+  rlimit limit;
+  const rlim_t soft = getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 1024;
+  return soft > static_cast<rlim_t>(kFdScanCap) ? kFdScanCap : static_cast<int>(soft);
+}
+
+}  // namespace
+
+// The closing loop is bounded by the open descriptors, not by RLIMIT_NOFILE:
+// an unlimited or huge soft limit would make a loop over every number run
+// without practical end. When they cannot be listed, whatever lies above the
+// numbers tried is closed in one call, so nothing but the keep list reaches
+// the exec.
+void CloseAllFdsExcept(const int* keep, std::size_t count) {
+  int bound = OpenFdBound();
+  const bool listed = bound >= 0;
+  if (!listed) bound = LimitBound();
+  for (int fd = 0; fd < bound; ++fd) {
+    std::size_t n = count;
+    if (lfind(&fd, keep, &n, sizeof *keep, CompareFd) == nullptr) (void)close(fd);
+  }
+  if (!listed) (void)close_range(static_cast<unsigned>(bound), UINT_MAX, 0);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstddef>
+
+// Descriptor housekeeping: the standard three at start, and closing down to
+// a keep list in a child before its exec.
+
+// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed, so that
+// no later descriptor (a pipe end) takes one of their numbers. Call it first
+// in main. Nothing to examine: a descriptor that cannot be opened stays
+// closed.
+void OpenMissingStandardFds();
+
+// lfind's comparator for descriptor numbers: *a minus *b; 0 means equal.
+int CompareFd(const void* a, const void* b);
+
+// Closes every open descriptor whose number is not among the `count` numbers
+// of `keep`. Nothing to examine; for a child right before its exec. The
+// kept numbers are small ones (the children keep 0, 1 and 2).
+void CloseAllFdsExcept(const int* keep, std::size_t count);

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+// The private temporary directory: its path, the directory the user started
+// in, and the directory maker that turns the template into a fresh name.
+
+// Heap path of the temporary directory; null until main allocates it and
+// again after FreeTempDirPath.
+extern char* g_TempDir;
+
+inline constexpr std::size_t kStartDirSize = 1024;
+// The directory the user started in, or the base when that could not be
+// determined.
+extern char g_StartDir[kStartDirSize];
+
+inline constexpr char kTempDirTemplate[16] = "/orvanta.XXXXXX";
+
+inline constexpr std::string_view kTempNameAlphabet =
+    "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+static_assert(kTempNameAlphabet.size() == 62);
+
+// The base of the temporary directory: TMPDIR when it names an existing
+// directory (stat follows links), else "/tmp". Never null; the caller only
+// reads it.
+const char* ChooseBaseDir();
+
+// Records the working directory in g_StartDir. Gives 1 on success; 0 when it
+// cannot be determined, in which case g_StartDir holds as much of `base` as
+// fits and the caller reports the warning and goes on.
+int RecordStartDir(const char* base);
+
+// Size in bytes of the temporary path formed from `base` by FormTempDirPath:
+// a relative base is placed under g_StartDir when that is absolute.
+std::size_t TempDirPathSize(const char* base);
+
+// Writes the path (absolute base, or g_StartDir "/" relative base) followed
+// by kTempDirTemplate into `path`, which has TempDirPathSize(base) bytes.
+void FormTempDirPath(char* path, std::size_t size, const char* base);
+
+namespace launcher {
+
+// Replaces the last six characters of `path`, which must be "XXXXXX", with
+// random characters of kTempNameAlphabet and makes that directory with mode
+// 0700 in one attempt. Gives `path` when the directory was made; null when
+// `path` is null, shorter than 7 characters or not ending in "XXXXXX" (the
+// string is then untouched), when no random bytes could be had (untouched
+// too), or when the mkdir failed (the drawn characters stay). The caller
+// treats every null alike.
+char* mkdtemp(char* path);
+
+}  // namespace launcher

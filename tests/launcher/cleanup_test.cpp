@@ -1,0 +1,148 @@
+#include "launcher/cleanup.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/launcher/child_process.h"
+#include "tests/launcher/scratch_dir.h"
+
+namespace {
+
+using launcher_test::ExitedWith;
+using launcher_test::RunInChild;
+using launcher_test::ScratchDir;
+namespace fs = std::filesystem;
+
+constexpr uid_t kNobody = 65534;
+
+void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+TEST(RemoveTreeTest, NullAndEmptyPathsTouchNothing) {
+  EXPECT_EQ(RemoveTree(nullptr), 0);
+  EXPECT_EQ(RemoveTree(""), 0);
+  EXPECT_EQ(RemoveFile(nullptr), 0);
+  EXPECT_EQ(RemoveFile(""), 0);
+}
+
+TEST(RemoveTreeTest, RemovesAnEmptyDirectory) {
+  ScratchDir scratch;
+  const std::string dir = scratch / "empty";
+  fs::create_directory(dir);
+  EXPECT_EQ(RemoveTree(dir.c_str()), 1);
+  EXPECT_FALSE(Exists(dir));
+  EXPECT_EQ(RemoveTree(dir.c_str()), 0);  // gone: cannot be opened
+}
+
+// Everything a script may leave: nested levels, dot-names, a read-only file,
+// a fifo, and links (to a directory and a file outside, and dangling) whose
+// targets must survive.
+TEST(RemoveTreeTest, RemovesEveryKindOfEntryAndNeverFollowsLinks) {
+  ScratchDir scratch;
+  const std::string outsideDir = scratch / "outside";
+  const std::string outsideFile = scratch / "outside.txt";
+  fs::create_directory(outsideDir);
+  WriteFile(outsideDir + "/keep", "kept");
+  WriteFile(outsideFile, "also kept");
+
+  const std::string tree = scratch / "tree";
+  std::string deep = tree;
+  for (int level = 0; level < 20; ++level) {
+    deep += "/level";
+    fs::create_directories(deep);
+    WriteFile(deep + "/file", "x");
+  }
+  WriteFile(tree + "/...", "dots");
+  WriteFile(tree + "/.hidden", "dot");
+  fs::create_directory(tree + "/.dir");
+  WriteFile(tree + "/readonly", "r");
+  chmod((tree + "/readonly").c_str(), 0400);
+  ASSERT_EQ(mkfifo((tree + "/fifo").c_str(), 0600), 0);
+  fs::create_directory_symlink(outsideDir, tree + "/link_to_dir");
+  fs::create_symlink(outsideFile, tree + "/level/link_to_file");
+  fs::create_symlink(scratch / "nowhere", tree + "/dangling");
+
+  EXPECT_EQ(RemoveTree(tree.c_str()), 1);
+  EXPECT_FALSE(Exists(tree));
+  EXPECT_EQ(ReadFile(outsideDir + "/keep"), "kept");
+  EXPECT_EQ(ReadFile(outsideFile), "also kept");
+}
+
+// As an unprivileged user: an entry in a directory without write permission
+// cannot be unlinked, and a directory of mode 000 cannot be opened. Each stays
+// with every directory above it; siblings go; no permission changes; nothing
+// is printed.
+TEST(RemoveTreeTest, WhatCannotBeRemovedStaysWithItsParents) {
+  if (geteuid() != 0) GTEST_SKIP() << "hands the tree to another user: needs root";
+  ScratchDir scratch;
+  const std::string tree = scratch / "tree";
+  const std::string locked = tree + "/a/locked";      // mode 0500, holds a file
+  const std::string closed = tree + "/b/closed";      // mode 000, holds a file
+  fs::create_directories(locked);
+  fs::create_directories(closed);
+  WriteFile(locked + "/stuck", "s");
+  WriteFile(closed + "/hidden", "h");
+  WriteFile(tree + "/sibling", "s");
+  WriteFile(tree + "/a/sibling", "s");
+  WriteFile(tree + "/b/sibling", "s");
+  for (const auto& entry : fs::recursive_directory_iterator(scratch.path())) {
+    ASSERT_EQ(lchown(entry.path().c_str(), kNobody, kNobody), 0);
+  }
+  ASSERT_EQ(chown(scratch.path().c_str(), kNobody, kNobody), 0);
+  chmod(locked.c_str(), 0500);
+  chmod(closed.c_str(), 0);
+
+  int stderrPipe[2];
+  ASSERT_EQ(pipe(stderrPipe), 0);
+  const auto result = RunInChild([&] {
+    dup2(stderrPipe[1], 2);
+    if (setgid(kNobody) != 0 || setuid(kNobody) != 0) return 2;
+    return RemoveTree(tree.c_str()) == 0 ? 0 : 3;
+  });
+  close(stderrPipe[1]);
+  char buffer[256];
+  const ssize_t printed = read(stderrPipe[0], buffer, sizeof buffer);
+  close(stderrPipe[0]);
+
+  EXPECT_TRUE(ExitedWith(result, 0)) << result.status;
+  EXPECT_EQ(printed, 0);
+  EXPECT_TRUE(Exists(locked + "/stuck"));
+  EXPECT_TRUE(Exists(closed + "/hidden"));
+  EXPECT_FALSE(Exists(tree + "/sibling"));
+  EXPECT_FALSE(Exists(tree + "/a/sibling"));
+  EXPECT_FALSE(Exists(tree + "/b/sibling"));
+  struct stat st;
+  ASSERT_EQ(stat(locked.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0500u);
+  ASSERT_EQ(stat(closed.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0u);
+}
+
+TEST(RemoveFileTest, UnlinksAndReportsRefusal) {
+  ScratchDir scratch;
+  const std::string file = scratch / "f";
+  WriteFile(file, "x");
+  EXPECT_EQ(RemoveFile(file.c_str()), 1);
+  EXPECT_FALSE(Exists(file));
+  EXPECT_EQ(RemoveFile(file.c_str()), 0);
+  fs::create_directory(scratch / "d");
+  EXPECT_EQ(RemoveFile((scratch / "d").c_str()), 0);  // a directory is not unlinked
+}
+
+}  // namespace
