@@ -1,0 +1,37 @@
+#pragma once
+
+// LZMA-alone streams made at test time by the real encoders (xz-utils and
+// the LZMA SDK's lzma_alone), and the scratch directory they live in.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// A directory of this test process, removed with its contents at exit.
+const std::string& ScratchDir();
+
+// Runs `command` through sh, killed after two minutes; returns its status.
+int RunBounded(const std::string& command);
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, std::string_view bytes);
+
+// `size` reproducible bytes of text lines and noise: they compress, but not
+// to nothing, so a stream of them spans many decoder passes.
+std::string SampleBytes(size_t size, uint32_t seed = 1);
+
+// xz --format=lzma with the shipped settings: end marker, no stored size.
+std::string XzLzmaAlone(std::string_view input, std::string_view xzOptions = "lc=3,lp=0,pb=2,dict=8MiB");
+
+// lzma_alone e with `options` (-lc8 -lp4, -eos, -d12, ...); without -eos
+// the stream stores the input's size and has no end marker.
+std::string SdkLzmaAlone(std::string_view input, std::string_view options);
+
+// The stream with its 8-byte size field set to `size`.
+std::string WithStoredSize(std::string stream, uint64_t size);
+
+// The stream with its 4-byte dictionary size set to `dictionarySize`.
+std::string WithDictionarySize(std::string stream, uint32_t dictionarySize);
+
+inline constexpr size_t kStreamHeaderSize = 13;
+inline constexpr uint64_t kNoStoredSize = ~uint64_t{0};
