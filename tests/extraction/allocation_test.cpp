@@ -16,15 +16,15 @@
 #include "extraction/decode.h"
 #include "tests/extraction/test_streams.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define DECODER_TEST_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define DECODER_TEST_UNDER_ASAN 1
-#endif
-#endif
-
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kUnderAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
 
 size_t HeapInUse()
 {
@@ -89,9 +89,8 @@ ChildReport DecodeUnderAddressLimit(const std::string& stream)
 
 TEST(DecodeAllocationTest, DictionaryThatCannotBeAllocatedFailsAndFreesAll)
 {
-#ifdef DECODER_TEST_UNDER_ASAN
-    GTEST_SKIP() << "AddressSanitizer reserves far more address space than RLIMIT_AS can leave room for";
-#else
+    if (kUnderAddressSanitizer)
+        GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: RLIMIT_AS cannot be set under it";
     const std::string stream = XzLzmaAlone(SampleBytes(50000));
     // The probabilities array is allocated before the dictionary fails: a
     // small one (lc 3, lp 0) and the largest (lc 8, lp 4).
@@ -107,7 +106,6 @@ TEST(DecodeAllocationTest, DictionaryThatCannotBeAllocatedFailsAndFreesAll)
     const ChildReport sound = DecodeUnderAddressLimit(stream);
     EXPECT_EQ(sound.result, 0);
     EXPECT_STREQ(sound.text, "");
-#endif
 }
 
 }  // namespace

@@ -48,12 +48,14 @@ std::string Compress(std::string_view input, const std::string& commandAround)
 
 const std::string& ScratchDir()
 {
-    static const std::string dir = [] {
-        std::string made = MakeScratchDir();
+    // Never destroyed: the exit handler that removes it runs after static
+    // objects are gone.
+    static const std::string* const dir = [] {
+        auto* made = new std::string(MakeScratchDir());
         std::atexit([] { (void)RunBounded("rm -rf " + Quoted(ScratchDir())); });
         return made;
     }();
-    return dir;
+    return *dir;
 }
 
 int RunBounded(const std::string& command)
