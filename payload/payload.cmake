@@ -9,7 +9,15 @@ function(payload_stream_from_dir output dir)
   if(NOT EXISTS "${dir}/UlvekLumena")
     message(FATAL_ERROR "payload directory ${dir} holds no UlvekLumena directory")
   endif()
-  file(GLOB_RECURSE product_files CONFIGURE_DEPENDS LIST_DIRECTORIES true "${dir}/UlvekLumena/*")
+  file(GLOB_RECURSE globbed CONFIGURE_DEPENDS LIST_DIRECTORIES true "${dir}/UlvekLumena/*")
+  # The directories are listed too: removing an entry changes only its
+  # directory's time. A dangling link would be a dependency no rule can make.
+  set(product_files "")
+  foreach(f IN LISTS globbed)
+    if(EXISTS "${f}")
+      list(APPEND product_files "${f}")
+    endif()
+  endforeach()
   add_custom_command(
     OUTPUT "${output}"
     COMMAND ${CMAKE_COMMAND} -DPRODUCT_DIR=${dir} -DOUTPUT=${output}
@@ -44,6 +52,11 @@ function(add_launcher target)
   endif()
 
   set(gen "${CMAKE_CURRENT_BINARY_DIR}/${target}.payload")
+  foreach(arg PAYLOAD_STREAM PAYLOAD_DIR)
+    if(ARG_${arg})
+      get_filename_component(ARG_${arg} "${ARG_${arg}}" ABSOLUTE)
+    endif()
+  endforeach()
   set(stream "${gen}/payload.lzma")
   if(ARG_PAYLOAD_STREAM)
     payload_stream_from_file("${stream}" "${ARG_PAYLOAD_STREAM}")

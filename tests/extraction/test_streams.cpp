@@ -17,8 +17,6 @@ std::string MakeScratchDir()
     return pattern;
 }
 
-std::string Quoted(const std::string& path) { return "'" + path + "'"; }
-
 int g_streamCount = 0;
 
 std::string NextPath(std::string_view stem)
@@ -38,8 +36,8 @@ std::string Compress(std::string_view input, const std::string& commandAround)
     const std::string out = NextPath("out");
     WriteFile(in, input);
     std::string command = commandAround;
-    command.replace(command.find("IN"), 2, Quoted(in));
-    command.replace(command.find("OUT"), 3, Quoted(out));
+    command.replace(command.find("IN"), 2, ShellQuoted(in));
+    command.replace(command.find("OUT"), 3, ShellQuoted(out));
     EXPECT_EQ(RunBounded(command), 0) << command;
     return ReadFile(out);
 }
@@ -52,15 +50,23 @@ const std::string& ScratchDir()
     // objects are gone.
     static const std::string* const dir = [] {
         auto* made = new std::string(MakeScratchDir());
-        std::atexit([] { (void)RunBounded("rm -rf " + Quoted(ScratchDir())); });
+        std::atexit([] { (void)RunBounded("rm -rf " + ShellQuoted(ScratchDir())); });
         return made;
     }();
     return *dir;
 }
 
+std::string ShellQuoted(const std::string& word)
+{
+    std::string quoted = "'";
+    for (const char c : word)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
 int RunBounded(const std::string& command)
 {
-    return std::system(("timeout 120 sh -c " + Quoted(command)).c_str());
+    return std::system(("timeout 120 sh -c " + ShellQuoted(command)).c_str());
 }
 
 std::string ReadFile(const std::string& path)

@@ -10,6 +10,9 @@
 // A directory of this test process, removed with its contents at exit.
 const std::string& ScratchDir();
 
+// `word` in single quotes for sh.
+std::string ShellQuoted(const std::string& word);
+
 // Runs `command` through sh, killed after two minutes; returns its status.
 int RunBounded(const std::string& command);
 
