@@ -11,6 +11,9 @@
 // closed.
 void OpenMissingStandardFds();
 
+// The keep list of both children: standard input, output and error.
+inline constexpr int kStandardFds[] = {0, 1, 2};
+
 // lfind's comparator for descriptor numbers: *a minus *b; 0 means equal.
 int CompareFd(const void* a, const void* b);
 

@@ -8,8 +8,10 @@
 // SIGINT policy. catch_int ends the run with exit(1) from inside the handler,
 // which runs the exit handlers (malloc, free, stdio, opendir) on top of the
 // interrupted code; that is only sound when the interrupted code holds none
-// of their locks. So SIGINT stays blocked from the first step of the run on,
-// and is let through only where the launcher waits and holds no lock: around
+// of their locks. So SIGINT stays blocked from the first step of the run on
+// (which also keeps a directory just made from being left behind before its
+// removal is registered), and is let through only where the launcher waits
+// and holds no lock: around
 // the wait for the install script and at explicit interrupt points. catch_int
 // keeps it blocked while the exit handlers run, so a second SIGINT never
 // starts a second exit. During the extraction (the child's pause, the decode,

@@ -8,10 +8,11 @@
 #include <cstring>
 
 #include "extraction/decode.h"
-#include "launcher/children.h"
 #include "launcher/cleanup.h"
 #include "launcher/descriptors.h"
+#include "launcher/extraction_child.h"
 #include "launcher/failure.h"
+#include "launcher/install_child.h"
 #include "launcher/interrupt.h"
 #include "launcher/options.h"
 #include "launcher/temp_dir.h"

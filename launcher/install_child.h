@@ -1,21 +1,10 @@
 #pragma once
 
-#include <sys/types.h>
-
-// The two child processes: tar fed from the extraction pipe, and the
-// unpacked install script with its argument vector.
-
-// The extraction child's program and arguments, run by PATH.
-inline constexpr const char* kTarArgv[] = {"tar", "-xf", "-", nullptr};
+// The install-script child: the unpacked script with its argument vector.
 
 // The install script's argument vector (argc + 2 entries, each string a heap
 // copy); null until MakeInstallArgv allocates it.
 extern char** g_InstallArgv;
-
-// In the child of the first fork: pauses, makes the pipe's read end its
-// standard input and /dev/null its standard output and error, closes every
-// other descriptor and executes tar; ends with _exit(1) when that fails.
-[[noreturn]] void RunExtractionChild(int readEnd, int writeEnd);
 
 // The script path, g_TempDir followed by "/UlvekLumena/INSTALL", in a
 // zero-filled heap string of exactly its size; null when it cannot be
@@ -35,7 +24,3 @@ void FreeInstallArgv();
 // In the child of the second fork: closes every descriptor but 0, 1 and 2 and
 // executes the script by its path; ends with _exit(1) when that fails.
 [[noreturn]] void RunInstallChild(const char* scriptPath);
-
-// Waits until `child` has ended without reaping it, so that its process id
-// stays taken; the caller reaps it with waitpid. Nothing to examine.
-void AwaitChildEnd(pid_t child);

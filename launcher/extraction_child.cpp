@@ -1,0 +1,46 @@
+#include "launcher/extraction_child.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <iterator>
+
+#include "launcher/descriptors.h"
+#include "launcher/extract_delay.h"
+#include "launcher/interrupt.h"
+
+namespace {
+
+void RedirectToDevNull(int target) {
+  int fd = open("/dev/null", O_WRONLY);
+  if (fd <= 0) return;
+  if (fd != target) {
+    (void)dup2(fd, target);
+    (void)close(fd);
+  }
+}
+
+}  // namespace
+
+void RunExtractionChild(int readEnd, int writeEnd) {
+  ResetChildSignals();
+  (void)sleep(kExtractDelaySeconds);
+  char* argv[std::size(kTarArgv)];
+  for (std::size_t i = 0; i < std::size(kTarArgv); ++i) argv[i] = const_cast<char*>(kTarArgv[i]);
+  RedirectToDevNull(2);
+  (void)dup2(readEnd, 0);
+  RedirectToDevNull(1);
+  (void)close(readEnd);
+  (void)close(writeEnd);
+  CloseAllFdsExcept(kStandardFds, std::size(kStandardFds));
+  execvp(argv[0], argv);
+  _exit(1);
+}
+
+void AwaitChildEnd(pid_t child) {
+  siginfo_t info;
+  while (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT) == -1 && errno == EINTR) {
+  }
+}

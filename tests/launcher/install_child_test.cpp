@@ -1,0 +1,50 @@
+#include "launcher/install_child.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "launcher/temp_dir.h"
+
+namespace {
+
+std::vector<std::string> InstallArgv() {
+  std::vector<std::string> args;
+  for (char** entry = g_InstallArgv; *entry != nullptr; ++entry) args.emplace_back(*entry);
+  return args;
+}
+
+TEST(InstallArgvTest, ScriptPathThenArgumentsThenLzma) {
+  char temp[] = "/tmp/orvanta.aB3xYz";
+  g_TempDir = temp;
+  snprintf(g_StartDir, sizeof g_StartDir, "%s", "/home/user");
+  char* path = MakeScriptPath();
+  ASSERT_NE(path, nullptr);
+  EXPECT_STREQ(path, "/tmp/orvanta.aB3xYz/UlvekLumena/INSTALL");
+
+  char arg1[] = "--install_path=/opt/a b";
+  char arg2[] = "--install_path==";
+  const struct {
+    std::vector<char*> argv;  // argc entries, then the null end
+    std::vector<std::string> expected;
+  } cases[] = {
+      {{path, nullptr}, {path, "--lzma=/home/user"}},
+      {{path, arg1, arg2, nullptr}, {path, arg1, arg2, "--lzma=/home/user"}},
+      // An empty vector: the script path stands in the null end, nothing is
+      // copied, and "--lzma=" comes first.
+      {{path}, {"--lzma=/home/user"}},
+  };
+  for (const auto& c : cases) {
+    const int argc = static_cast<int>(c.expected.size()) - 1;
+    ASSERT_EQ(MakeInstallArgv(argc, c.argv.data()), 1);
+    EXPECT_EQ(InstallArgv(), c.expected);
+    EXPECT_NE(g_InstallArgv[0], path);  // copies, not the caller's strings
+    FreeInstallArgv();
+  }
+  free(path);
+  g_TempDir = nullptr;
+}
+
+}  // namespace
