@@ -37,10 +37,10 @@ int MakeInstallArgv(int argc, char* const argv[]) {
     if (g_InstallArgv[j] == nullptr) return 0;
     memcpy(g_InstallArgv[j], argv[j], size);
   }
-  const std::size_t size = strlen(g_StartDir) + sizeof kLzmaPrefix;
-  g_InstallArgv[count] = static_cast<char*>(calloc(size, 1));
+  const std::size_t lzmaSize = strlen(g_StartDir) + sizeof kLzmaPrefix;
+  g_InstallArgv[count] = static_cast<char*>(calloc(lzmaSize, 1));
   if (g_InstallArgv[count] == nullptr) return 0;
-  snprintf(g_InstallArgv[count], size, "%s%s", kLzmaPrefix, g_StartDir);
+  snprintf(g_InstallArgv[count], lzmaSize, "%s%s", kLzmaPrefix, g_StartDir);
   g_InstallArgv[count + 1] = nullptr;
   return 1;
 }

@@ -8,19 +8,18 @@
 // SIGINT policy. catch_int ends the run with exit(1) from inside the handler,
 // which runs the exit handlers (malloc, free, stdio, opendir) on top of the
 // interrupted code; that is only sound when the interrupted code holds none
-// of their locks. So SIGINT stays blocked from the first step of the run on
-// (which also keeps a directory just made from being left behind before its
-// removal is registered), and is let through only where the launcher waits
-// and holds no lock: around
-// the wait for the install script and at explicit interrupt points. catch_int
-// keeps it blocked while the exit handlers run, so a second SIGINT never
-// starts a second exit. During the extraction (the child's pause, the decode,
-// the wait for tar) the decoder allocates and writes while a SIGINT must still
-// end the run promptly: there a handler that only kills the extraction child
-// and notes the interrupt is used; the decoder's next write then fails
-// (SIGPIPE is ignored), the decoder returns, and main takes the interrupt
-// once the child has ended, so tar no longer unpacks into the tree being
-// removed.
+// of their locks. So SIGINT stays blocked from the first step of the run on,
+// which also keeps a directory just made from being left behind before its
+// removal is registered, and is let through only where the launcher holds no
+// lock: around the wait for the install script and at explicit interrupt
+// points. catch_int keeps it blocked while the exit handlers run, so a second
+// SIGINT never starts a second exit. During the extraction (the child's
+// pause, the decode, the wait for tar) the decoder allocates and writes while
+// a SIGINT must still end the run promptly: there a handler that only kills
+// the extraction child and notes the interrupt is used; the decoder's next
+// write then fails (SIGPIPE is ignored), the decoder returns, and main takes
+// the interrupt once the child has ended, so tar no longer unpacks into the
+// tree being removed.
 
 namespace {
 
