@@ -16,10 +16,19 @@ constexpr std::string_view kNoBreakSpace = "\u00A0";
 // Each answer word of the agreement prompts stands between two of these: \\\" as bytes.
 constexpr std::string_view kQuoteRun = "\\\\\\\"";
 
+// std::string_view::find is not a constant expression in a sanitizer build (its null-pointer test
+// is instrumented), so the checks search with this instead.
+constexpr bool StandsAt(std::string_view text, std::size_t at, std::string_view part) {
+  if (at > text.size() || text.size() - at < part.size()) return false;
+  for (std::size_t i = 0; i < part.size(); ++i)
+    if (text[at + i] != part[i]) return false;
+  return true;
+}
+
 constexpr std::size_t Count(std::string_view text, std::string_view part) {
   std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1))
-    ++count;
+  for (std::size_t at = 0; at < text.size(); ++at)
+    if (StandsAt(text, at, part)) ++count;
   return count;
 }
 
@@ -156,19 +165,21 @@ constexpr bool EndsWithWordThenSpacedColon(std::string_view text) {
 
 // The no-break space between the word for version and the number that follows it.
 constexpr bool SpacesVersionNumber(std::string_view text) {
-  const std::size_t at = text.find("version\u00A0");
-  constexpr std::size_t length = 9;  // "version" and the no-break space
-  return Count(text, kNoBreakSpace) == 1 && at != std::string_view::npos &&
-         at + length < text.size() && text[at + length] >= '0' && text[at + length] <= '9';
+  constexpr std::string_view kVersion = "version\u00A0";
+  if (Count(text, kNoBreakSpace) != 1) return false;
+  for (std::size_t at = 0; at + kVersion.size() < text.size(); ++at)
+    if (StandsAt(text, at, kVersion) && text[at + kVersion.size()] >= '0' &&
+        text[at + kVersion.size()] <= '9')
+      return true;
+  return false;
 }
 
 // True when word stands in text between two quote runs.
 constexpr bool QuotesWord(std::string_view text, std::string_view word) {
-  for (std::size_t at = text.find(kQuoteRun); at != std::string_view::npos;
-       at = text.find(kQuoteRun, at + 1)) {
-    const std::string_view rest = text.substr(at + kQuoteRun.size());
-    if (rest.starts_with(word) && rest.substr(word.size()).starts_with(kQuoteRun)) return true;
-  }
+  for (std::size_t at = 0; at < text.size(); ++at)
+    if (StandsAt(text, at, kQuoteRun) && StandsAt(text, at + kQuoteRun.size(), word) &&
+        StandsAt(text, at + kQuoteRun.size() + word.size(), kQuoteRun))
+      return true;
   return false;
 }
 

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <set>
 #include <string>
@@ -16,15 +18,13 @@
 
 namespace {
 
-// Keys whose slot was not null during static initialisation, before main and so before any test
-// could run a setter.
-std::vector<std::string_view> KeysSetNow() {
+// Keys whose slot is not null.
+std::vector<std::string_view> KeysSet() {
   std::vector<std::string_view> keys;
   for (const CatalogueEntry& entry : kCatalogue)
     if (*entry.slot != nullptr) keys.push_back(entry.key);
   return keys;
 }
-const std::vector<std::string_view> kKeysSetAtStart = KeysSetNow();
 
 // The ISO-8859-1 form of utf8 as glibc's iconv makes it; nullopt when iconv refuses the text.
 std::optional<std::string> IconvToLatin1(std::string_view utf8) {
@@ -63,8 +63,18 @@ std::size_t Count(std::string_view text, std::string_view part) {
 
 }  // namespace
 
-TEST(Catalogue, EverySlotIsNullBeforeAnySetterRuns) {
-  EXPECT_EQ(kKeysSetAtStart, std::vector<std::string_view>{});
+TEST(CatalogueAtStart, EverySlotIsNullBeforeAnySetterRuns) {
+  // "threadsafe" runs the statement in a fresh run of this program, static constructors done and
+  // no test run, so no setter has been called there.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const std::vector<std::string_view> keys = KeysSet();
+        for (const std::string_view key : keys)
+          fprintf(stderr, "%.*s is set\n", static_cast<int>(key.size()), key.data());
+        _exit(keys.empty() ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST(Catalogue, EachSetterFillsEverySlot) {

@@ -59,6 +59,7 @@ const LangCase kLangCases[] = {
     {"unset, UTF-8 chosen earlier", std::nullopt, set_lang_FRA_utf, set_lang_FRA_utf},
     {"unset, ISO-8859-1 chosen earlier", std::nullopt, set_lang_FRA, set_lang_FRA},
     {"empty", "", nullptr, set_lang_FRA},
+    {"empty counts as set, UTF-8 chosen earlier", "", set_lang_FRA_utf, set_lang_FRA},
     {"fr_FR.UTF-8", "fr_FR.UTF-8", nullptr, set_lang_FRA_utf},
     {"fr_FR.utf8", "fr_FR.utf8", nullptr, set_lang_FRA_utf},
     {"C.Utf-8", "C.Utf-8", nullptr, set_lang_FRA_utf},
