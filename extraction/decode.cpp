@@ -94,7 +94,10 @@ int LZMADecodeData(const unsigned char* data, int32_t length, char* errorText, i
     state.probs = probs;
     state.dic = dictionary;
     state.dicBufSize = state.prop.dicSize;
-    const Byte* inPosition = compressed;
+    // A bare header has no copy; the decoder still gets a real address,
+    // since it steps its input pointer even by 0 and null + 0 is undefined.
+    static const Byte kNoInput = 0;
+    const Byte* inPosition = compressed != nullptr ? compressed : &kNoInput;
     uint32_t inRemaining = static_cast<uint32_t>(compressedLength);
     LzmaDec_Init(&state);
 
