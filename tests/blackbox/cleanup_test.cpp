@@ -1,0 +1,80 @@
+// What the clean-up leaves: nothing of the tree, nothing outside it touched,
+// and what it cannot remove left as it is.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/blackbox/sandbox.h"
+
+namespace bb {
+namespace {
+
+// The files the mess fixture links to, and a way to see they are untouched.
+void make_outside(const Sandbox& box) {
+  write_file(box.outside + "/file", "keep me");
+  chmod((box.outside + "/file").c_str(), 0640);
+  box.scratch.dir("outside/dir/sub");
+  write_file(box.outside + "/dir/inner", "inner");
+}
+
+std::map<std::string, std::string> snapshot(const std::string& dir) {
+  std::map<std::string, std::string> s;
+  for (const auto& entry : list_tree(dir)) {
+    struct stat st {};
+    lstat((dir + "/" + entry).c_str(), &st);
+    s[entry] = std::to_string(st.st_mode) + ":" + read_file(dir + "/" + entry);
+  }
+  return s;
+}
+
+TEST(Cleanup, RemovesEverythingAndFollowsNoLink) {
+  Sandbox box;
+  make_outside(box);
+  const auto before = snapshot(box.outside);
+  Outcome o = run(box.launch(BB_LAUNCHER_MESS));
+  EXPECT_EQ(o.exit_code(), 0) << o.describe();
+  EXPECT_EQ(o.err, "");
+  EXPECT_TRUE(exists(box.rec + "/started")) << "the fixture did not make its mess";
+  EXPECT_EQ(box.leftovers(), std::vector<std::string>{});
+  EXPECT_EQ(snapshot(box.outside), before) << "something outside the tree was touched";
+}
+
+// Without privileges the directory of mode 000 cannot be read: it stays with
+// its contents, and so do the directories above it, all else goes, quietly.
+TEST(Cleanup, LeavesWhatItCannotOpen) {
+  Sandbox box;
+  make_outside(box);
+  box.hand_to_nobody();
+  const auto before = snapshot(box.outside);
+  Launch r = box.launch(BB_LAUNCHER_MESS);
+  r.as_nobody = true;
+  Outcome o = run(r);
+  EXPECT_EQ(o.exit_code(), 0) << o.describe();
+  EXPECT_EQ(o.err, "");
+  ASSERT_TRUE(exists(box.rec + "/started"));
+  const auto left = box.leftovers();
+  ASSERT_EQ(left.size(), 4u) << testing::PrintToString(left);
+  const std::string& temp = left[0];
+  EXPECT_EQ(left, (std::vector<std::string>{temp, temp + "/work", temp + "/work/locked",
+                                            temp + "/work/locked/file"}));
+  EXPECT_EQ(read_file(box.tmp + "/" + temp + "/work/locked/file"), "inside\n");
+  EXPECT_EQ(snapshot(box.outside), before);
+}
+
+// The start directory is gone by the time the clean-up changes back to it:
+// the tree, named by an absolute path, goes all the same.
+TEST(Cleanup, StartDirectoryRemovedMeanwhile) {
+  Sandbox box;
+  Launch r = box.launch(BB_LAUNCHER_RECORD);
+  r.env.push_back("BB_REMOVE_START=" + box.start);
+  Outcome o = run(r);
+  EXPECT_EQ(o.exit_code(), 0) << o.describe();
+  EXPECT_FALSE(exists(box.start)) << "the fixture did not remove the start directory";
+  EXPECT_EQ(box.leftovers(), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace bb

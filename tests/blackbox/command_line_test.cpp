@@ -1,0 +1,125 @@
+// The command line as the user meets it: help, rejection, and the arguments
+// that let the run go on, in both encodings.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/blackbox/sandbox.h"
+#include "tests/blackbox/texts.h"
+
+namespace bb {
+namespace {
+
+enum class Ends { Help, Rejected, Runs };
+
+struct CommandLineCase {
+  const char* name;
+  std::vector<std::string> args;
+  Ends ends;
+};
+void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << c.name; }
+
+const CommandLineCase kCommandLines[] = {
+    {"short_help", {"-h"}, Ends::Help},
+    {"long_help", {"--help"}, Ends::Help},
+    {"help_twice", {"--help", "-h"}, Ends::Help},
+    {"help_after_accepted", {"--install_path=/opt/u", "-h"}, Ends::Help},
+    {"help_decides_before_bad", {"-h", "--bogus"}, Ends::Help},
+    {"bad_decides_before_help", {"--bogus", "-h"}, Ends::Rejected},
+    {"install_path_without_value", {"--install_path="}, Ends::Rejected},
+    {"install_path_without_equals", {"--install_path"}, Ends::Rejected},
+    {"install_path_in_capitals", {"--INSTALL_PATH=/opt/u"}, Ends::Rejected},
+    {"bad_after_accepted", {"--install_path=/opt/u", "-x"}, Ends::Rejected},
+    {"capital_h", {"-H"}, Ends::Rejected},
+    {"help_in_capitals", {"--HELP"}, Ends::Rejected},
+    {"help_with_value", {"-h=1"}, Ends::Rejected},
+    {"long_help_with_value", {"--help=yes"}, Ends::Rejected},
+    {"help_with_letter", {"-hx"}, Ends::Rejected},
+    {"empty_argument", {""}, Ends::Rejected},
+    {"one_hyphen", {"-"}, Ends::Rejected},
+    {"two_hyphens_are_no_end_marker", {"--", "-h"}, Ends::Rejected},
+    {"no_arguments", {}, Ends::Runs},
+    {"one_character_value", {"--install_path=x"}, Ends::Runs},
+    {"odd_values", {"--install_path==v", "--install_path=-h", "--install_path= a b "}, Ends::Runs},
+};
+
+class CommandLine : public testing::TestWithParam<std::tuple<CommandLineCase, Encoding>> {};
+
+TEST_P(CommandLine, EndsAsItShould) {
+  const auto& [c, enc] = GetParam();
+  Sandbox box;
+  Outcome o = run(box.launch(BB_LAUNCHER_RECORD, c.args, enc.lang));
+  ASSERT_FALSE(o.timed_out) << o.describe();
+  EXPECT_EQ(o.err, "") << o.describe();
+  Record script = box.script();
+  switch (c.ends) {
+    case Ends::Help:
+    case Ends::Rejected:
+      EXPECT_EQ(o.exit_code(), c.ends == Ends::Help ? 0 : 1) << o.describe();
+      EXPECT_EQ(o.out, usage(*enc.texts, c.ends == Ends::Rejected));
+      EXPECT_FALSE(script.started) << "the run went on";
+      EXPECT_TRUE(box.leftovers().empty()) << "a temporary directory was made";
+      break;
+    case Ends::Runs: {
+      EXPECT_EQ(o.exit_code(), 0) << o.describe();
+      EXPECT_EQ(o.out, notice_block(*enc.texts) + "script output\n");
+      ASSERT_TRUE(script.started) << o.describe();
+      auto argv = script_argv(script);
+      ASSERT_EQ(argv.size(), c.args.size() + 2);
+      EXPECT_EQ(std::vector<std::string>(argv.begin() + 1, argv.end() - 1), c.args);
+      EXPECT_EQ(argv.back(), "--lzma=" + real_path(box.start));
+      break;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CommandLine,
+                         testing::Combine(testing::ValuesIn(kCommandLines), testing::ValuesIn(kEncodings)),
+                         [](const auto& p) {
+                           return std::string(std::get<0>(p.param).name) + "_" + std::get<1>(p.param).name;
+                         });
+
+// Which table LANG selects, seen in the usage text.
+struct LangCase {
+  const char* name;
+  const char* lang;  // nullptr: unset
+  const Texts* texts;
+};
+void PrintTo(const LangCase& c, std::ostream* os) { *os << c.name; }
+
+const LangCase kLangs[] = {
+    {"unset", nullptr, &kIso},          {"empty", "", &kIso},
+    {"utf8_upper", "fr_FR.UTF-8", &kUtf8}, {"utf8_lower", "fr_FR.utf8", &kUtf8},
+    {"utf_mixed", "C.Utf-8", &kUtf8},   {"iso", "fr_FR.ISO-8859-1", &kIso},
+    {"ut_at_end", "fr_FR.ut", &kIso},
+};
+
+class LangTable : public testing::TestWithParam<LangCase> {};
+
+TEST_P(LangTable, PicksTheEncodingOfTheUsageText) {
+  Sandbox box;
+  Launch r = box.launch(BB_LAUNCHER_RECORD, {"--help"});
+  if (GetParam().lang == nullptr) unset_env(r.env, "LANG");
+  else set_env(r.env, "LANG", GetParam().lang);
+  Outcome o = run(r);
+  EXPECT_EQ(o.exit_code(), 0) << o.describe();
+  EXPECT_EQ(o.out, usage(*GetParam().texts, false));
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, LangTable, testing::ValuesIn(kLangs),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(CommandLineName, ProgramNameIsNeverExamined) {
+  Sandbox box;
+  Launch r = box.launch(BB_LAUNCHER_RECORD);
+  r.argv0 = "-h";
+  Outcome o = run(r);
+  EXPECT_EQ(o.exit_code(), 0) << o.describe();
+  EXPECT_TRUE(box.script().started) << "\"-h\" as the program's name was taken for a help request";
+}
+
+}  // namespace
+}  // namespace bb

@@ -1,0 +1,213 @@
+// Every way a run can fail on the way, provoked in the real binary by the
+// preloaded fault shim where a healthy machine offers no honest way.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/blackbox/sandbox.h"
+#include "tests/blackbox/texts.h"
+
+namespace bb {
+namespace {
+
+// The exact sizes of the launcher's own heap strings for one sandbox.
+struct Sizes {
+  size_t temp_path, script_path, argv_vector, argument_copy, lzma_argument, child_path;
+};
+
+const std::string kArgument = "--install_path=" + std::string(70, 'q');
+
+Sizes sizes_for(const Sandbox& box) {
+  const size_t temp = box.tmp.size() + 15;  // base + "/orvanta.XXXXXX"
+  return {temp + 1,
+          temp + kScriptTail.size() + 1,
+          (2 + 2) * sizeof(char*),  // argc 2: the name and kArgument
+          kArgument.size() + 1,
+          real_path(box.start).size() + 8,
+          temp + 1 + std::string("UlvekLumena").size() + 1};
+}
+
+std::string size_is(size_t n) { return "FAULT_SIZE=" + std::to_string(n); }
+
+// The script of a run that no longer waits for it may still be writing.
+enum class Out { Nothing, Notice, NoticeAndScript, NoticeFirst };
+enum class Err { Nothing, NoMemory, NoCwd, DecoderText, NoneOfTheLaunchers };
+enum class Script { Runs, DoesNotRun, MayRun };
+
+struct FaultCase {
+  const char* name;
+  std::function<std::vector<std::string>(const Sizes&)> fault;
+  const char* lang;
+  int status;
+  Out out;
+  Err err;
+  const char* decoder_text;  // Err::DecoderText
+  Script script;
+  bool tree_stays = false;
+  const char* launcher = BB_LAUNCHER_RECORD;
+};
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+const FaultCase kFaults[] = {
+    {"temp_path_allocation_utf8",
+     [](const Sizes& s) { return std::vector<std::string>{"FAULT_CALL=alloc", size_is(s.temp_path)}; },
+     "fr_FR.UTF-8", 1, Out::Nothing, Err::NoMemory, nullptr, Script::DoesNotRun},
+    {"temp_path_allocation_iso",
+     [](const Sizes& s) { return std::vector<std::string>{"FAULT_CALL=alloc", size_is(s.temp_path)}; },
+     "C", 1, Out::Nothing, Err::NoMemory, nullptr, Script::DoesNotRun},
+    {"pipe", [](const Sizes&) { return std::vector<std::string>{"FAULT_CALL=pipe"}; },
+     "fr_FR.UTF-8", 1, Out::Nothing, Err::Nothing, nullptr, Script::DoesNotRun},
+    {"first_fork", [](const Sizes&) { return std::vector<std::string>{"FAULT_CALL=fork"}; },
+     "fr_FR.UTF-8", 1, Out::Notice, Err::Nothing, nullptr, Script::DoesNotRun},
+    {"decoder_allocation",
+     [](const Sizes&) { return std::vector<std::string>{"FAULT_CALL=alloc", "FAULT_AFTER=fork"}; },
+     "fr_FR.UTF-8", 1, Out::Notice, Err::DecoderText, "Can not allocate memory", Script::DoesNotRun},
+    {"decoder_write",
+     [](const Sizes&) { return std::vector<std::string>{"FAULT_CALL=write", "FAULT_AFTER=fork"}; },
+     "fr_FR.UTF-8", 1, Out::Notice, Err::DecoderText, "Can not write output file", Script::DoesNotRun},
+    {"script_path_allocation",
+     [](const Sizes& s) {
+       return std::vector<std::string>{"FAULT_CALL=alloc", "FAULT_AFTER=fork", size_is(s.script_path)};
+     },
+     "fr_FR.UTF-8", 1, Out::Notice, Err::NoMemory, nullptr, Script::DoesNotRun},
+    {"argument_vector_allocation",
+     [](const Sizes& s) {
+       return std::vector<std::string>{"FAULT_CALL=alloc", "FAULT_AFTER=fork", size_is(s.argv_vector)};
+     },
+     "fr_FR.UTF-8", 1, Out::Notice, Err::NoMemory, nullptr, Script::DoesNotRun},
+    {"script_path_copy_allocation",
+     [](const Sizes& s) {
+       return std::vector<std::string>{"FAULT_CALL=alloc", "FAULT_AFTER=fork", size_is(s.script_path),
+                                       "FAULT_NTH=2"};
+     },
+     "fr_FR.UTF-8", 1, Out::Notice, Err::NoMemory, nullptr, Script::DoesNotRun},
+    {"argument_copy_allocation_iso",
+     [](const Sizes& s) {
+       return std::vector<std::string>{"FAULT_CALL=alloc", "FAULT_AFTER=fork", size_is(s.argument_copy)};
+     },
+     "C", 1, Out::Notice, Err::NoMemory, nullptr, Script::DoesNotRun},
+    {"lzma_argument_allocation",
+     [](const Sizes& s) {
+       return std::vector<std::string>{"FAULT_CALL=alloc", "FAULT_AFTER=fork", size_is(s.lzma_argument)};
+     },
+     "fr_FR.UTF-8", 1, Out::Notice, Err::NoMemory, nullptr, Script::DoesNotRun},
+    {"second_fork", [](const Sizes&) { return std::vector<std::string>{"FAULT_CALL=fork", "FAULT_NTH=2"}; },
+     "fr_FR.UTF-8", 1, Out::Notice, Err::Nothing, nullptr, Script::DoesNotRun},
+    {"wait_for_script",
+     [](const Sizes&) { return std::vector<std::string>{"FAULT_CALL=waitpid", "FAULT_NTH=2"}; },
+     "fr_FR.UTF-8", 1, Out::NoticeFirst, Err::NoneOfTheLaunchers, nullptr, Script::MayRun},
+    {"start_directory_unknown", [](const Sizes&) { return std::vector<std::string>{"FAULT_CALL=getcwd"}; },
+     "fr_FR.UTF-8", 0, Out::NoticeAndScript, Err::NoCwd, nullptr, Script::Runs},
+    // The clean-up cannot build the path of the tree's only entry: that
+    // entry, and so the whole tree, stays; the run's status is untouched.
+    {"cleanup_child_path_allocation",
+     [](const Sizes& s) {
+       return std::vector<std::string>{"FAULT_CALL=alloc", "FAULT_AFTER=fork", size_is(s.child_path)};
+     },
+     "fr_FR.UTF-8", 0, Out::NoticeAndScript, Err::NoMemory, nullptr, Script::Runs, true},
+};
+
+class Fault : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(Fault, EndsTheRunAsSpecified) {
+  const FaultCase& c = GetParam();
+  Sandbox box;
+  const Sizes sizes = sizes_for(box);
+  ASSERT_EQ((std::set<size_t>{sizes.temp_path, sizes.script_path, sizes.argv_vector, sizes.argument_copy,
+                              sizes.lzma_argument, sizes.child_path})
+                .size(),
+            6u)
+      << "the sandbox's paths make two of the sizes equal";
+  const Texts& t = std::string_view(c.lang) == "C" ? kIso : kUtf8;
+  Launch r = box.launch(c.launcher, {kArgument}, c.lang);
+  const std::string log = box.scratch.path() + "/fault.log";
+  preload_shim(r, log, c.fault(sizes));
+  Outcome o = run(r);
+
+  ASSERT_FALSE(read_file(log).empty()) << "the fault was never injected: the launcher made no such call\n"
+                                       << o.describe();
+  EXPECT_EQ(o.exit_code(), c.status) << o.describe();
+  switch (c.out) {
+    case Out::Nothing: EXPECT_EQ(o.out, ""); break;
+    case Out::Notice: EXPECT_EQ(o.out, notice_block(t)); break;
+    case Out::NoticeAndScript: EXPECT_EQ(o.out, notice_block(t) + "script output\n"); break;
+    case Out::NoticeFirst: EXPECT_EQ(o.out.rfind(notice_block(t), 0), 0u) << o.out; break;
+  }
+  switch (c.err) {
+    case Err::Nothing: EXPECT_EQ(o.err, ""); break;
+    case Err::NoMemory: EXPECT_EQ(o.err, failure_message(t, t.no_memory)); break;
+    case Err::NoCwd:
+      EXPECT_NE(o.err.find(t.no_cwd), std::string::npos) << o.err;
+      EXPECT_NE(o.err.find(default_taken(t, box.tmp)), std::string::npos) << o.err;
+      EXPECT_EQ(script_argv(box.script()).back(), "--lzma=" + box.tmp);
+      break;
+    case Err::DecoderText: EXPECT_NE(o.err.find(c.decoder_text), std::string::npos) << o.err; break;
+    case Err::NoneOfTheLaunchers: EXPECT_EQ(o.err.find(t.closing), std::string::npos) << o.err; break;
+  }
+  if (c.script != Script::MayRun) {
+    EXPECT_EQ(box.script().started, c.script == Script::Runs);
+  }
+  if (c.tree_stays) {
+    const auto left = box.leftovers();
+    ASSERT_EQ(left.size(), 3u) << testing::PrintToString(left);
+    EXPECT_EQ(left[2], left[0] + std::string(kScriptTail));
+  } else {
+    EXPECT_EQ(box.leftovers(), std::vector<std::string>{});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Fault, testing::ValuesIn(kFaults),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// Streams that do not decode, and tars that do not unpack: the run fails and
+// the install stage never starts.
+struct BrokenCase {
+  const char* name;
+  const char* launcher;
+  const char* tar;          // fake tar first on PATH; nullptr: the real one
+  const char* stderr_text;  // must appear on standard error; nullptr: nothing there
+  bool path_without_tar = false;
+};
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
+
+const BrokenCase kBroken[] = {
+    {"truncated_stream", BB_LAUNCHER_TRUNCATED, nullptr, "Decoding error = 1"},
+    {"bad_properties", BB_LAUNCHER_BADPROPS, nullptr, "Incorrect stream properties"},
+    {"stream_shorter_than_header", BB_LAUNCHER_SHORT, nullptr, "Can not read input file"},
+    {"tar_fails", BB_LAUNCHER_RECORD, "failing", nullptr},
+    {"tar_killed", BB_LAUNCHER_RECORD, "killed", nullptr},
+    // tar gone before reading: the launcher's write fails instead of the
+    // launcher being killed by SIGPIPE.
+    {"tar_ends_without_reading", BB_LAUNCHER_BIG, "early", "Can not write output file"},
+    {"no_tar_on_path", BB_LAUNCHER_BIG, nullptr, nullptr, true},
+};
+
+class Broken : public testing::TestWithParam<BrokenCase> {};
+
+TEST_P(Broken, FailsWithoutRunningTheScript) {
+  const BrokenCase& c = GetParam();
+  Sandbox box;
+  Launch r = box.launch(c.launcher, {"--install_path=/opt/u"});
+  if (c.tar != nullptr) set_env(r.env, "PATH", path_with_tar(c.tar));
+  if (c.path_without_tar) set_env(r.env, "PATH", box.scratch.dir("empty-bin"));
+  Outcome o = run(r);
+  EXPECT_EQ(o.exit_code(), 1) << o.describe();
+  EXPECT_EQ(o.out, notice_block(kUtf8));
+  if (c.stderr_text != nullptr) {
+    EXPECT_NE(o.err.find(c.stderr_text), std::string::npos) << o.describe();
+  } else if (!c.path_without_tar) {
+    EXPECT_EQ(o.err, "");
+  }
+  EXPECT_FALSE(box.script().started) << "the install stage ran on a tree that was not unpacked";
+  EXPECT_EQ(box.leftovers(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Broken, testing::ValuesIn(kBroken),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace bb

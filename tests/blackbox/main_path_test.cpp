@@ -1,0 +1,166 @@
+// The whole run on a sound payload: what the install script and tar are
+// given, the exit status the run ends with, and the shipped pause.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <iostream>
+#include <regex>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/blackbox/sandbox.h"
+#include "tests/blackbox/texts.h"
+
+namespace bb {
+namespace {
+
+std::string parent_of(const std::string& path) { return path.substr(0, path.rfind('/')); }
+std::string name_of(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+TEST(MainPath, ScriptAndTarGetExactlyWhatTheyShould) {
+  Sandbox box;
+  const std::vector<std::string> args = {"--install_path=/opt/ulvek lumena", "--install_path=x",
+                                         "--install_path=--lzma=no"};
+  Launch r = box.launch(BB_LAUNCHER_RECORD, args);
+  set_env(r.env, "PATH", path_with_tar("recording"));
+  set_env(r.env, "BB_ODD", "a b\tc'd\"e");
+  r.extra_fds = {5, 4000};
+  r.nofile = rlim_t{1} << 20;
+  struct rlimit lim {};
+  getrlimit(RLIMIT_NOFILE, &lim);
+  if (lim.rlim_max < *r.nofile) {
+    std::cout << "note: RLIMIT_NOFILE cannot be raised above " << lim.rlim_max << " here\n";
+  }
+  Outcome o = run(r);
+
+  ASSERT_EQ(o.exit_code(), 0) << o.describe();
+  EXPECT_EQ(o.err, "");
+  // Standard output is a pipe here: the notice must still come first.
+  EXPECT_EQ(o.out, notice_block(kUtf8) + "script output\n");
+
+  Record script = box.script();
+  ASSERT_TRUE(script.started);
+  const std::string temp = script.cwd;
+  EXPECT_EQ(parent_of(temp), real_path(box.tmp));
+  EXPECT_TRUE(std::regex_match(name_of(temp), std::regex("orvanta\\.[a-zA-Z0-9]{6}"))) << temp;
+  EXPECT_EQ(script.mode, "700");
+  std::vector<std::string> expected_argv = {box.tmp + "/" + name_of(temp) + std::string(kScriptTail)};
+  expected_argv.insert(expected_argv.end(), args.begin(), args.end());
+  expected_argv.push_back("--lzma=" + real_path(box.start));
+  EXPECT_EQ(script_argv(script), expected_argv);
+  EXPECT_EQ(script.environ, r.env) << "the environment was changed";
+  EXPECT_EQ(stray_fds(script, "INSTALL"), std::vector<int>{}) << "descriptors leaked into the script";
+  EXPECT_EQ(script.fds[0], "/dev/null");
+  EXPECT_EQ(script.fds[1].rfind("pipe:", 0), 0u) << script.fds[1];
+  EXPECT_EQ(script.fds[2].rfind("pipe:", 0), 0u) << script.fds[2];
+  EXPECT_FALSE(deaf_to(script, SIGINT)) << read_file(box.rec + "/signals");
+  EXPECT_FALSE(deaf_to(script, SIGPIPE)) << read_file(box.rec + "/signals");
+
+  Record tar = box.tar();
+  ASSERT_TRUE(tar.started);
+  EXPECT_EQ(std::vector<std::string>(tar.cmdline.begin() + 2, tar.cmdline.end()),
+            (std::vector<std::string>{"-xf", "-"}));
+  EXPECT_EQ(name_of(tar.cmdline.at(1)), "tar");
+  EXPECT_EQ(tar.cwd, temp);
+  EXPECT_EQ(tar.environ, r.env);
+  EXPECT_EQ(stray_fds(tar, "/tar"), std::vector<int>{}) << "descriptors leaked into tar";
+  EXPECT_EQ(tar.fds[0].rfind("pipe:", 0), 0u) << tar.fds[0];
+  EXPECT_EQ(tar.fds[1], "/dev/null");
+  EXPECT_EQ(tar.fds[2], "/dev/null");
+  EXPECT_FALSE(deaf_to(tar, SIGINT)) << read_file(box.tar_rec + "/signals");
+  EXPECT_FALSE(deaf_to(tar, SIGPIPE)) << read_file(box.tar_rec + "/signals");
+
+  EXPECT_EQ(box.leftovers(), std::vector<std::string>{}) << "the tree was not removed";
+}
+
+// The run ends with the install script's own status (128 + N for signal N),
+// and a script that cannot be started fails the run.
+struct StatusCase {
+  const char* name;
+  const char* launcher;
+  std::vector<std::string> env;
+  int status;
+  bool script_runs;
+};
+void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
+
+const StatusCase kStatuses[] = {
+    {"script_succeeds", BB_LAUNCHER_RECORD, {}, 0, true},
+    {"script_exits_3", BB_LAUNCHER_RECORD, {"BB_STATUS=3"}, 3, true},
+    {"script_exits_255", BB_LAUNCHER_RECORD, {"BB_STATUS=255"}, 255, true},
+    {"script_killed_by_term", BB_LAUNCHER_RECORD, {"BB_SIGNAL=TERM"}, 128 + SIGTERM, true},
+    {"script_killed_by_kill", BB_LAUNCHER_RECORD, {"BB_SIGNAL=KILL"}, 128 + SIGKILL, true},
+    {"script_missing", BB_LAUNCHER_MISSING, {}, 1, false},
+    {"script_not_executable", BB_LAUNCHER_NOEXEC, {}, 1, false},
+};
+
+class ScriptStatus : public testing::TestWithParam<StatusCase> {};
+
+TEST_P(ScriptStatus, BecomesTheRunsStatus) {
+  const StatusCase& c = GetParam();
+  Sandbox box;
+  Launch r = box.launch(c.launcher, {"--install_path=/opt/u"});
+  for (const auto& e : c.env) r.env.push_back(e);
+  Outcome o = run(r);
+  EXPECT_EQ(o.exit_code(), c.status) << o.describe();
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.out.rfind(notice_block(kUtf8), 0), 0u) << o.describe();
+  EXPECT_EQ(box.script().started || exists(box.rec + "/started"), c.script_runs);
+  EXPECT_EQ(box.leftovers(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScriptStatus, testing::ValuesIn(kStatuses),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// A launcher started without some of its standard descriptors still feeds
+// tar through the pipe and hands the script all three.
+struct ClosedCase {
+  const char* name;
+  std::vector<int> closed;
+};
+void PrintTo(const ClosedCase& c, std::ostream* os) { *os << c.name; }
+
+const ClosedCase kClosed[] = {{"stdin", {0}}, {"stdout", {1}}, {"stderr", {2}}, {"all_three", {0, 1, 2}}};
+
+class ClosedAtStart : public testing::TestWithParam<ClosedCase> {};
+
+TEST_P(ClosedAtStart, RunStillWorks) {
+  Sandbox box;
+  Launch r = box.launch(BB_LAUNCHER_RECORD, {"--install_path=/opt/u"});
+  r.closed_std_fds = GetParam().closed;
+  set_env(r.env, "PATH", path_with_tar("recording"));
+  Outcome o = run(r);
+  EXPECT_EQ(o.exit_code(), 0) << o.describe();
+  Record script = box.script();
+  ASSERT_TRUE(script.started) << o.describe();
+  for (int fd : {0, 1, 2}) EXPECT_TRUE(script.fds.count(fd)) << "script lacks descriptor " << fd;
+  for (int fd : GetParam().closed) EXPECT_EQ(script.fds[fd], "/dev/null") << "descriptor " << fd;
+  EXPECT_EQ(stray_fds(script, "INSTALL"), std::vector<int>{}) << testing::PrintToString(script.fds);
+  Record tar = box.tar();
+  ASSERT_TRUE(tar.started);
+  EXPECT_EQ(tar.fds[0].rfind("pipe:", 0), 0u) << "tar's input: " << tar.fds[0];
+  EXPECT_EQ(stray_fds(tar, "/tar"), std::vector<int>{}) << testing::PrintToString(tar.fds);
+  EXPECT_EQ(box.leftovers(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ClosedAtStart, testing::ValuesIn(kClosed),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(MainPath, ShippedBuildPausesTenSecondsAfterTheNotice) {
+  Sandbox box;
+  Launch r = box.launch(BB_LAUNCHER_RECORD_PAUSED, {"--install_path=/opt/u"});
+  r.timeout = std::chrono::seconds(40);
+  Outcome o = run(r);
+  ASSERT_EQ(o.exit_code(), 0) << o.describe();
+  EXPECT_EQ(o.out, notice_block(kUtf8) + "script output\n");
+  EXPECT_GE(o.first_output_seconds, 0);
+  EXPECT_LT(o.first_output_seconds, 2.0) << "the notice must come before the pause";
+  EXPECT_GE(o.seconds, 10.0) << "the extraction did not pause";
+  EXPECT_LT(o.seconds, 20.0);
+  EXPECT_EQ(box.leftovers(), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace bb

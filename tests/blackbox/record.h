@@ -1,0 +1,30 @@
+#pragma once
+// What a recording fixture (the install script or the recording tar) wrote
+// about the way it was started.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bb {
+
+struct Record {
+  bool started = false;               // the recording ran at all
+  std::vector<std::string> cmdline;   // interpreter, script path, arguments
+  std::vector<std::string> environ;   // as received at the exec
+  std::string cwd;                    // physical
+  std::string mode;                   // of the working directory, octal
+  std::map<int, std::string> fds;     // open descriptors and their targets
+  uint64_t blocked_signals = 0;       // SigBlk of /proc/<pid>/status
+  uint64_t ignored_signals = 0;       // SigIgn
+};
+
+Record read_record(const std::string& dir);
+std::vector<std::string> split_nul(const std::string& s);
+// The descriptors above 2, except the interpreter's own one on the script
+// (its file name is given).
+std::vector<int> stray_fds(const Record& r, const std::string& script_name);
+// The signal is ignored or blocked: it could not end the process.
+bool deaf_to(const Record& r, int signal);
+
+}  // namespace bb

@@ -1,0 +1,292 @@
+/* Preloaded into one launcher process, this library makes one chosen call
+ * fail (or raises SIGINT right after it) so that paths a healthy machine
+ * never takes can be driven in the real binary.
+ *
+ * Configuration, read once when main starts:
+ *   FAULT_PID     only the process with this pid is affected; the test sets it
+ *                 to the pid it execs the launcher as, so tar, the install
+ *                 script and forked children are left alone
+ *   FAULT_CALL    alloc (malloc, calloc), fork, pipe (pipe, pipe2), getcwd,
+ *                 write, mkdir, chdir, unlink (unlink, unlinkat), rmdir, waitpid
+ *   FAULT_NTH     the first matching call to act on, counted from 1 (default 1)
+ *   FAULT_TIMES   how many matching calls in a row to act on (default 1)
+ *   FAULT_SIZE    alloc only: count only requests of exactly this many bytes
+ *   FAULT_AFTER   count only calls made after the first successful call of
+ *                 this kind (fork: in the parent)
+ *   FAULT_ACTION  fail (default): the call is not made and reports failure
+ *                 with a fitting errno; sigint: the call is made, then SIGINT
+ *                 is sent to the process
+ *   FAULT_LOG     file to which one line is appended each time the shim acts
+ * Only calls made after main has started are counted: the C runtime's own
+ * start-up allocations vary between builds and would make counts drift. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdarg.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+enum kind { K_NONE, K_ALLOC, K_FORK, K_PIPE, K_GETCWD, K_WRITE, K_MKDIR, K_CHDIR,
+            K_UNLINK, K_RMDIR, K_WAITPID };
+
+static const char *const kKindNames[] = {"", "alloc", "fork", "pipe", "getcwd", "write",
+                                          "mkdir", "chdir", "unlink", "rmdir", "waitpid"};
+
+static struct {
+  int armed;
+  pid_t pid;
+  enum kind call;
+  enum kind after;
+  int after_seen;
+  long nth;
+  long times;
+  long size; /* -1: any */
+  int raise_sigint;
+  long seen;
+  char log[1024];
+} g;
+
+static enum kind kind_named(const char *name) {
+  if (name == NULL) return K_NONE;
+  for (size_t i = 1; i < sizeof kKindNames / sizeof kKindNames[0]; ++i)
+    if (strcmp(name, kKindNames[i]) == 0) return (enum kind)i;
+  return K_NONE;
+}
+
+static long number_from_env(const char *name, long fallback) {
+  const char *v = getenv(name);
+  return v != NULL && *v != '\0' ? strtol(v, NULL, 10) : fallback;
+}
+
+static void configure(void) {
+  const char *log = getenv("FAULT_LOG");
+  g.pid = (pid_t)number_from_env("FAULT_PID", -1);
+  g.call = kind_named(getenv("FAULT_CALL"));
+  g.after = kind_named(getenv("FAULT_AFTER"));
+  g.nth = number_from_env("FAULT_NTH", 1);
+  g.times = number_from_env("FAULT_TIMES", 1);
+  g.size = number_from_env("FAULT_SIZE", -1);
+  const char *action = getenv("FAULT_ACTION");
+  g.raise_sigint = action != NULL && strcmp(action, "sigint") == 0;
+  if (log != NULL) snprintf(g.log, sizeof g.log, "%s", log);
+  g.armed = g.call != K_NONE && g.pid == getpid();
+}
+
+/* Raw system calls, so that logging never re-enters the hooks. */
+static void note(enum kind k, long detail) {
+  if (g.log[0] == '\0') return;
+  char line[96];
+  int n = snprintf(line, sizeof line, "%s %s %ld\n", g.raise_sigint ? "sigint" : "failed",
+                   kKindNames[k], detail);
+  long fd = syscall(SYS_openat, AT_FDCWD, g.log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  if (fd < 0) return;
+  (void)syscall(SYS_write, fd, line, (size_t)n);
+  (void)syscall(SYS_close, fd);
+}
+
+/* 1 when this call is the one to act on. */
+static int chosen(enum kind k, long size) {
+  if (!g.armed || k != g.call || getpid() != g.pid) return 0;
+  if (g.after != K_NONE && !g.after_seen) return 0;
+  if (k == K_ALLOC && g.size >= 0 && size != g.size) return 0;
+  ++g.seen;
+  if (g.seen < g.nth || g.seen >= g.nth + g.times) return 0;
+  note(k, k == K_ALLOC ? size : g.seen);
+  return 1;
+}
+
+static void succeeded(enum kind k) {
+  if (g.armed && k == g.after && getpid() == g.pid) g.after_seen = 1;
+}
+
+/* A chosen call either fails at once (returns 1 with errno set) or goes ahead
+ * and has SIGINT follow it (returns 0; finish() raises). */
+static int fail_now(int chosen_call, int err) {
+  if (chosen_call && !g.raise_sigint) {
+    errno = err;
+    return 1;
+  }
+  return 0;
+}
+
+static void finish(int chosen_call) {
+  if (chosen_call && g.raise_sigint) {
+    int saved = errno;
+    (void)kill(getpid(), SIGINT);
+    errno = saved;
+  }
+}
+
+#define REAL(name) \
+  static __typeof__(&name) real_##name; \
+  if (real_##name == NULL) real_##name = (__typeof__(&name))dlsym(RTLD_NEXT, #name)
+
+/* --- allocation ---------------------------------------------------------
+ * dlsym may allocate while the real allocator is being looked up; those few
+ * early requests are served from a static arena that free() recognises. */
+static _Alignas(16) unsigned char arena[8192];
+static size_t arena_used;
+static int resolving;
+static void *(*real_malloc)(size_t);
+static void *(*real_calloc)(size_t, size_t);
+static void *(*real_realloc)(void *, size_t);
+static void (*real_free)(void *);
+
+static int in_arena(const void *p) {
+  return (const unsigned char *)p >= arena && (const unsigned char *)p < arena + sizeof arena;
+}
+
+static void *arena_alloc(size_t n) {
+  size_t start = (arena_used + 15u) & ~(size_t)15u;
+  if (start + n > sizeof arena) return NULL;
+  arena_used = start + n;
+  return arena + start;
+}
+
+static int resolve_allocator(void) {
+  if (real_malloc != NULL) return 1;
+  if (resolving) return 0;
+  resolving = 1;
+  real_malloc = (void *(*)(size_t))dlsym(RTLD_NEXT, "malloc");
+  real_calloc = (void *(*)(size_t, size_t))dlsym(RTLD_NEXT, "calloc");
+  real_realloc = (void *(*)(void *, size_t))dlsym(RTLD_NEXT, "realloc");
+  real_free = (void (*)(void *))dlsym(RTLD_NEXT, "free");
+  resolving = 0;
+  return real_malloc != NULL;
+}
+
+void *malloc(size_t n) {
+  if (!resolve_allocator()) return arena_alloc(n);
+  int c = chosen(K_ALLOC, (long)n);
+  if (fail_now(c, ENOMEM)) return NULL;
+  void *p = real_malloc(n);
+  finish(c);
+  return p;
+}
+
+void *calloc(size_t count, size_t n) {
+  if (!resolve_allocator()) return arena_alloc(count * n); /* static: already zero */
+  int c = chosen(K_ALLOC, (long)(count * n));
+  if (fail_now(c, ENOMEM)) return NULL;
+  void *p = real_calloc(count, n);
+  finish(c);
+  return p;
+}
+
+void *realloc(void *p, size_t n) {
+  if (in_arena(p)) {
+    void *q = malloc(n);
+    if (q != NULL) {
+      size_t left = (size_t)(arena + sizeof arena - (unsigned char *)p);
+      memcpy(q, p, n < left ? n : left);
+    }
+    return q;
+  }
+  if (!resolve_allocator()) return arena_alloc(n);
+  return real_realloc(p, n);
+}
+
+void free(void *p) {
+  if (p == NULL || in_arena(p)) return;
+  if (resolve_allocator()) real_free(p);
+}
+
+/* --- processes, descriptors, files ------------------------------------- */
+/* The calls that give 0 on success and -1 on failure. */
+#define INT_HOOK(name, kind, err, params, args) \
+  int name params { \
+    REAL(name); \
+    int c = chosen(kind, 0); \
+    if (fail_now(c, err)) return -1; \
+    int r = real_##name args; \
+    if (r == 0) succeeded(kind); \
+    finish(c); \
+    return r; \
+  }
+
+INT_HOOK(pipe, K_PIPE, EMFILE, (int fds[2]), (fds))
+INT_HOOK(pipe2, K_PIPE, EMFILE, (int fds[2], int flags), (fds, flags))
+INT_HOOK(mkdir, K_MKDIR, EACCES, (const char *path, mode_t mode), (path, mode))
+INT_HOOK(chdir, K_CHDIR, EACCES, (const char *path), (path))
+INT_HOOK(unlink, K_UNLINK, EACCES, (const char *path), (path))
+INT_HOOK(rmdir, K_RMDIR, EACCES, (const char *path), (path))
+
+pid_t fork(void) {
+  REAL(fork);
+  int c = chosen(K_FORK, 0);
+  if (fail_now(c, EAGAIN)) return -1;
+  pid_t pid = real_fork();
+  if (pid > 0) {
+    succeeded(K_FORK);
+    finish(c);
+  }
+  return pid;
+}
+
+char *getcwd(char *buf, size_t size) {
+  REAL(getcwd);
+  int c = chosen(K_GETCWD, 0);
+  if (fail_now(c, ENAMETOOLONG)) return NULL;
+  char *r = real_getcwd(buf, size);
+  if (r != NULL) succeeded(K_GETCWD);
+  finish(c);
+  return r;
+}
+
+ssize_t write(int fd, const void *buf, size_t n) {
+  REAL(write);
+  int c = chosen(K_WRITE, 0);
+  if (fail_now(c, EIO)) return -1;
+  ssize_t r = real_write(fd, buf, n);
+  if (r >= 0) succeeded(K_WRITE);
+  finish(c);
+  return r;
+}
+
+int unlinkat(int dirfd, const char *path, int flags) {
+  REAL(unlinkat);
+  enum kind k = (flags & AT_REMOVEDIR) ? K_RMDIR : K_UNLINK;
+  int c = chosen(k, 0);
+  if (fail_now(c, EACCES)) return -1;
+  int r = real_unlinkat(dirfd, path, flags);
+  if (r == 0) succeeded(k);
+  finish(c);
+  return r;
+}
+
+pid_t waitpid(pid_t pid, int *status, int options) {
+  REAL(waitpid);
+  int c = chosen(K_WAITPID, 0);
+  if (fail_now(c, ECHILD)) return -1;
+  pid_t r = real_waitpid(pid, status, options);
+  if (r > 0) succeeded(K_WAITPID);
+  finish(c);
+  return r;
+}
+
+/* --- the start of main -------------------------------------------------- */
+typedef int (*main_fn)(int, char **, char **);
+static main_fn real_main;
+
+static int main_with_faults(int argc, char **argv, char **envp) {
+  configure();
+  return real_main(argc, argv, envp);
+}
+
+int __libc_start_main(main_fn main_function, int argc, char **argv, void (*init)(void),
+                      void (*fini)(void), void (*rtld_fini)(void), void *stack_end) {
+  typedef int (*start_fn)(main_fn, int, char **, void (*)(void), void (*)(void),
+                          void (*)(void), void *);
+  start_fn real_start = (start_fn)dlsym(RTLD_NEXT, "__libc_start_main");
+  real_main = main_function;
+  return real_start(main_with_faults, argc, argv, init, fini, rtld_fini, stack_end);
+}
