@@ -36,8 +36,8 @@ int ScriptStatus(int status) {
   return 1;
 }
 
-// From step 1 to the return: the preparation, the extraction and the install
-// stage. Every return after the registrations runs the exit handlers.
+// The run after an accepted command line: the preparation, the extraction and
+// the install stage. Every return after a registration runs its exit handler.
 int Run(int argc, char* argv[]) {
   SetUpLauncherSignals();
 
