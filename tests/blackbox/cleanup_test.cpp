@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,23 @@ TEST(Cleanup, StartDirectoryRemovedMeanwhile) {
   EXPECT_EQ(o.exit_code(), 0) << o.describe();
   EXPECT_FALSE(exists(box.start)) << "the fixture did not remove the start directory";
   EXPECT_EQ(box.leftovers(), std::vector<std::string>{});
+}
+
+// The removal runs from the start directory, where the launcher went back.
+TEST(Cleanup, RemovesAfterChangingBackToTheStartDirectory) {
+  Sandbox box;
+  Launch r = box.launch(BB_LAUNCHER_RECORD);
+  const std::string log = box.scratch.path() + "/fault.log";
+  preload_shim(r, log, {"FAULT_CALL=rmdir", "FAULT_ACTION=cwd", "FAULT_TIMES=1000"});
+  Outcome o = run(r);
+  EXPECT_EQ(o.exit_code(), 0) << o.describe();
+  EXPECT_EQ(box.leftovers(), std::vector<std::string>{});
+  std::istringstream lines(read_file(log));
+  int removals = 0;
+  for (std::string line; std::getline(lines, line); ++removals) {
+    EXPECT_EQ(line.substr(line.rfind(' ') + 1), real_path(box.start)) << line;
+  }
+  EXPECT_GE(removals, 2) << "UlvekLumena and the temporary directory itself";
 }
 
 }  // namespace

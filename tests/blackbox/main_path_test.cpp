@@ -4,8 +4,9 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <cctype>
 #include <iostream>
-#include <regex>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -18,6 +19,14 @@ namespace {
 
 std::string parent_of(const std::string& path) { return path.substr(0, path.rfind('/')); }
 std::string name_of(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// "orvanta." and six characters of [a-zA-Z0-9].
+bool is_temp_name(const std::string& name) {
+  const std::string prefix = "orvanta.";
+  return name.size() == prefix.size() + 6 && name.rfind(prefix, 0) == 0 &&
+         std::all_of(name.begin() + static_cast<long>(prefix.size()), name.end(),
+                     [](unsigned char ch) { return std::isalnum(ch) != 0; });
+}
 
 TEST(MainPath, ScriptAndTarGetExactlyWhatTheyShould) {
   Sandbox box;
@@ -44,7 +53,7 @@ TEST(MainPath, ScriptAndTarGetExactlyWhatTheyShould) {
   ASSERT_TRUE(script.started);
   const std::string temp = script.cwd;
   EXPECT_EQ(parent_of(temp), real_path(box.tmp));
-  EXPECT_TRUE(std::regex_match(name_of(temp), std::regex("orvanta\\.[a-zA-Z0-9]{6}"))) << temp;
+  EXPECT_TRUE(is_temp_name(name_of(temp))) << temp;
   EXPECT_EQ(script.mode, "700");
   std::vector<std::string> expected_argv = {box.tmp + "/" + name_of(temp) + std::string(kScriptTail)};
   expected_argv.insert(expected_argv.end(), args.begin(), args.end());

@@ -163,6 +163,7 @@ Outcome run(const Launch& r) {
   for (int fd : fds) fcntl(fd, F_SETFL, O_NONBLOCK);
 
   Outcome o;
+  o.pid = pid;
   size_t next_interrupt = 0;
   auto interrupt_clock = start;
   bool launcher_done = false;

@@ -45,6 +45,7 @@ struct Outcome {
   double seconds = 0;       // until the launcher itself ended
   double first_output_seconds = -1;  // when standard output first had bytes
   int interrupts_sent = 0;
+  pid_t pid = -1;           // the launcher's
 
   int exit_code() const;    // -1 unless it exited
   int term_signal() const;  // 0 unless a signal ended it

@@ -5,12 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "launcher/temp_dir.h"
 #include "tests/blackbox/sandbox.h"
 #include "tests/blackbox/texts.h"
 
@@ -185,6 +188,23 @@ TEST_P(UnknownStartDir, BaseTakesItsPlace) {
 
 INSTANTIATE_TEST_SUITE_P(Encodings, UnknownStartDir, testing::ValuesIn(kEncodings),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// The name must not be the one srand(getpid() ^ time(0)) and rand() would
+// draw, which any local user could work out in advance.
+TEST(TempDir, NameIsNotDrawnFromPidAndTime) {
+  Sandbox box;
+  const time_t before = time(nullptr);
+  Outcome o = run(box.launch(BB_LAUNCHER_RECORD));
+  const time_t after = time(nullptr);
+  ASSERT_EQ(o.exit_code(), 0) << o.describe();
+  const std::string drawn = name_of(box.script().cwd).substr(std::string("orvanta.").size());
+  for (time_t t = before - 1; t <= after + 1; ++t) {
+    srand(static_cast<unsigned>(o.pid) ^ static_cast<unsigned>(t));
+    std::string predicted;
+    for (int i = 0; i < 6; ++i) predicted += kTempNameAlphabet[static_cast<size_t>(rand()) % kTempNameAlphabet.size()];
+    EXPECT_NE(drawn, predicted) << "the name follows from the pid and the time";
+  }
+}
 
 }  // namespace
 }  // namespace bb

@@ -15,7 +15,8 @@
  *                 this kind (fork: in the parent)
  *   FAULT_ACTION  fail (default): the call is not made and reports failure
  *                 with a fitting errno; sigint: the call is made, then SIGINT
- *                 is sent to the process
+ *                 is sent to the process; cwd: the call is made, and the log
+ *                 line names the working directory at that moment
  *   FAULT_LOG     file to which one line is appended each time the shim acts
  * Only calls made after main has started are counted: the C runtime's own
  * start-up allocations vary between builds and would make counts drift. */
@@ -50,7 +51,7 @@ static struct {
   long nth;
   long times;
   long size; /* -1: any */
-  int raise_sigint;
+  enum { FAIL, RAISE_SIGINT, NOTE_CWD } action;
   long seen;
   char log[1024];
 } g;
@@ -76,7 +77,10 @@ static void configure(void) {
   g.times = number_from_env("FAULT_TIMES", 1);
   g.size = number_from_env("FAULT_SIZE", -1);
   const char *action = getenv("FAULT_ACTION");
-  g.raise_sigint = action != NULL && strcmp(action, "sigint") == 0;
+  g.action = action == NULL                 ? FAIL
+             : strcmp(action, "sigint") == 0 ? RAISE_SIGINT
+             : strcmp(action, "cwd") == 0    ? NOTE_CWD
+                                             : FAIL;
   if (log != NULL) snprintf(g.log, sizeof g.log, "%s", log);
   g.armed = g.call != K_NONE && g.pid == getpid();
 }
@@ -84,9 +88,14 @@ static void configure(void) {
 /* Raw system calls, so that logging never re-enters the hooks. */
 static void note(enum kind k, long detail) {
   if (g.log[0] == '\0') return;
-  char line[96];
-  int n = snprintf(line, sizeof line, "%s %s %ld\n", g.raise_sigint ? "sigint" : "failed",
-                   kKindNames[k], detail);
+  static const char *const kActionNames[] = {"failed", "sigint", "cwd"};
+  char cwd[1024] = "";
+  if (g.action == NOTE_CWD) {
+    long n = syscall(SYS_readlinkat, AT_FDCWD, "/proc/self/cwd", cwd, sizeof cwd - 1);
+    cwd[n > 0 ? n : 0] = '\0';
+  }
+  char line[1200];
+  int n = snprintf(line, sizeof line, "%s %s %ld %s\n", kActionNames[g.action], kKindNames[k], detail, cwd);
   long fd = syscall(SYS_openat, AT_FDCWD, g.log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
   if (fd < 0) return;
   (void)syscall(SYS_write, fd, line, (size_t)n);
@@ -111,7 +120,7 @@ static void succeeded(enum kind k) {
 /* A chosen call either fails at once (returns 1 with errno set) or goes ahead
  * and has SIGINT follow it (returns 0; finish() raises). */
 static int fail_now(int chosen_call, int err) {
-  if (chosen_call && !g.raise_sigint) {
+  if (chosen_call && g.action == FAIL) {
     errno = err;
     return 1;
   }
@@ -119,7 +128,7 @@ static int fail_now(int chosen_call, int err) {
 }
 
 static void finish(int chosen_call) {
-  if (chosen_call && g.raise_sigint) {
+  if (chosen_call && g.action == RAISE_SIGINT) {
     int saved = errno;
     (void)kill(getpid(), SIGINT);
     errno = saved;
