@@ -13,9 +13,10 @@
 
 namespace {
 
-// Above this the dictionary only measures the machine's memory (and trips
-// libFuzzer's malloc limit); failing allocations are the unit tests' part.
-constexpr uint32_t kLargestDictionary = 64u << 20;
+// A larger dictionary only costs time per input (two allocations of it per
+// run) and memory; a small one makes the window wrap sooner, which is worth
+// reaching. Failing allocations are the unit tests' part.
+constexpr uint32_t kLargestDictionary = 1u << 20;
 
 constexpr std::string_view kTexts[] = {
     "",
