@@ -32,10 +32,11 @@ const char* ChooseBaseDir();
 int RecordStartDir(const char* base);
 
 // Size in bytes of the temporary path formed from `base` by FormTempDirPath:
-// a relative base is placed under g_StartDir when that is absolute.
+// a relative base is placed under the start directory when that is known,
+// even when it was too long for g_StartDir.
 std::size_t TempDirPathSize(const char* base);
 
-// Writes the path (absolute base, or g_StartDir "/" relative base) followed
+// Writes the path (absolute base, or start directory "/" relative base) followed
 // by kTempDirTemplate into `path`, which has TempDirPathSize(base) bytes.
 void FormTempDirPath(char* path, std::size_t size, const char* base);
 

@@ -189,6 +189,26 @@ TEST_P(UnknownStartDir, BaseTakesItsPlace) {
 INSTANTIATE_TEST_SUITE_P(Encodings, UnknownStartDir, testing::ValuesIn(kEncodings),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// The same long start directory with a relative TMPDIR: the base is still
+// found from inside the tree and at the clean-up, so the script runs and
+// nothing is left in it.
+TEST(UnknownStartDirRelativeBase, ScriptRunsAndTheTreeGoes) {
+  Sandbox box;
+  Launch r = box.launch(BB_LAUNCHER_RECORD);
+  r.cwd = deep_path(box.start, 1100);
+  const std::string base = r.cwd + "/rel";
+  ASSERT_EQ(mkdir(base.c_str(), 0755), 0);
+  set_env(r.env, "TMPDIR", "rel");
+  Outcome o = run(r);
+  EXPECT_EQ(o.exit_code(), 0) << o.describe();
+  EXPECT_NE(o.err.find(default_taken(kUtf8, "rel")), std::string::npos) << o.describe();
+  Record script = box.script();
+  ASSERT_TRUE(script.started) << o.describe();
+  EXPECT_EQ(parent_of(script.cwd), real_path(base));
+  EXPECT_EQ(script_argv(script).back(), "--lzma=rel");
+  EXPECT_EQ(list_tree(base), std::vector<std::string>{});
+}
+
 // The name must not be the one srand(getpid() ^ time(0)) and rand() would
 // draw, which any local user could work out in advance.
 TEST(TempDir, NameIsNotDrawnFromPidAndTime) {
