@@ -23,6 +23,7 @@ function(payload_stream_from_dir output dir)
     COMMAND ${CMAKE_COMMAND} -DPRODUCT_DIR=${dir} -DOUTPUT=${output}
             -P ${PAYLOAD_SCRIPTS_DIR}/make_stream.cmake
     DEPENDS ${product_files} "${dir}/UlvekLumena" ${PAYLOAD_SCRIPTS_DIR}/make_stream.cmake
+            ${PAYLOAD_SCRIPTS_DIR}/check_stream_size.cmake
     COMMENT "Packing ${dir}/UlvekLumena into ${output}"
     VERBATIM)
 endfunction()
@@ -35,6 +36,7 @@ function(payload_stream_from_file output stream)
     COMMAND ${CMAKE_COMMAND} -DINPUT=${stream} -DOUTPUT=${output}
             -P ${PAYLOAD_SCRIPTS_DIR}/copy_stream.cmake
     DEPENDS "${stream}" ${PAYLOAD_SCRIPTS_DIR}/copy_stream.cmake
+            ${PAYLOAD_SCRIPTS_DIR}/check_stream_size.cmake
     COMMENT "Taking the prepared stream ${stream}"
     VERBATIM)
 endfunction()
