@@ -16,12 +16,12 @@ unsigned char* ReadWholeFile(const char* path, int32_t* size)
         return nullptr;
     }
     auto* data = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(status.st_size) + 1));
-    off_t done = 0;
-    while (data != nullptr && done < status.st_size) {
+    for (off_t done = 0; data != nullptr && done < status.st_size;) {
         const ssize_t n = read(fd, data + done, static_cast<size_t>(status.st_size - done));
         if (n <= 0) {
             std::free(data);
             data = nullptr;
+            break;
         }
         done += n;
     }
