@@ -2,7 +2,6 @@
 // preloaded fault shim where a healthy machine offers no honest way.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <set>
 #include <ostream>
 #include <string>
@@ -40,7 +39,8 @@ enum class Script { Runs, DoesNotRun, MayRun };
 
 struct FaultCase {
   const char* name;
-  std::function<std::vector<std::string>(const Sizes&)> fault;
+  std::vector<std::string> fault;  // the shim's settings
+  size_t Sizes::*size;             // alloc: the one request size that fails; nullptr: any
   const char* lang;
   int status;
   Out out;
@@ -53,61 +53,37 @@ struct FaultCase {
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 const FaultCase kFaults[] = {
-    {"temp_path_allocation_utf8",
-     [](const Sizes& s) { return std::vector<std::string>{"FAULT_CALL=alloc", size_is(s.temp_path)}; },
+    {"temp_path_allocation_utf8", {"FAULT_CALL=alloc"}, &Sizes::temp_path,
      "fr_FR.UTF-8", 1, Out::Nothing, Err::NoMemory, nullptr, Script::DoesNotRun},
-    {"temp_path_allocation_iso",
-     [](const Sizes& s) { return std::vector<std::string>{"FAULT_CALL=alloc", size_is(s.temp_path)}; },
+    {"temp_path_allocation_iso", {"FAULT_CALL=alloc"}, &Sizes::temp_path,
      "C", 1, Out::Nothing, Err::NoMemory, nullptr, Script::DoesNotRun},
-    {"pipe", [](const Sizes&) { return std::vector<std::string>{"FAULT_CALL=pipe"}; },
+    {"pipe", {"FAULT_CALL=pipe"}, nullptr,
      "fr_FR.UTF-8", 1, Out::Nothing, Err::Nothing, nullptr, Script::DoesNotRun},
-    {"first_fork", [](const Sizes&) { return std::vector<std::string>{"FAULT_CALL=fork"}; },
+    {"first_fork", {"FAULT_CALL=fork"}, nullptr,
      "fr_FR.UTF-8", 1, Out::Notice, Err::Nothing, nullptr, Script::DoesNotRun},
-    {"decoder_allocation",
-     [](const Sizes&) { return std::vector<std::string>{"FAULT_CALL=alloc", "FAULT_AFTER=fork"}; },
+    {"decoder_allocation", {"FAULT_CALL=alloc", "FAULT_AFTER=fork"}, nullptr,
      "fr_FR.UTF-8", 1, Out::Notice, Err::DecoderText, "Can not allocate memory", Script::DoesNotRun},
-    {"decoder_write",
-     [](const Sizes&) { return std::vector<std::string>{"FAULT_CALL=write", "FAULT_AFTER=fork"}; },
+    {"decoder_write", {"FAULT_CALL=write", "FAULT_AFTER=fork"}, nullptr,
      "fr_FR.UTF-8", 1, Out::Notice, Err::DecoderText, "Can not write output file", Script::DoesNotRun},
-    {"script_path_allocation",
-     [](const Sizes& s) {
-       return std::vector<std::string>{"FAULT_CALL=alloc", "FAULT_AFTER=fork", size_is(s.script_path)};
-     },
+    {"script_path_allocation", {"FAULT_CALL=alloc", "FAULT_AFTER=fork"}, &Sizes::script_path,
      "fr_FR.UTF-8", 1, Out::Notice, Err::NoMemory, nullptr, Script::DoesNotRun},
-    {"argument_vector_allocation",
-     [](const Sizes& s) {
-       return std::vector<std::string>{"FAULT_CALL=alloc", "FAULT_AFTER=fork", size_is(s.argv_vector)};
-     },
+    {"argument_vector_allocation", {"FAULT_CALL=alloc", "FAULT_AFTER=fork"}, &Sizes::argv_vector,
      "fr_FR.UTF-8", 1, Out::Notice, Err::NoMemory, nullptr, Script::DoesNotRun},
-    {"script_path_copy_allocation",
-     [](const Sizes& s) {
-       return std::vector<std::string>{"FAULT_CALL=alloc", "FAULT_AFTER=fork", size_is(s.script_path),
-                                       "FAULT_NTH=2"};
-     },
+    {"script_path_copy_allocation", {"FAULT_CALL=alloc", "FAULT_AFTER=fork", "FAULT_NTH=2"}, &Sizes::script_path,
      "fr_FR.UTF-8", 1, Out::Notice, Err::NoMemory, nullptr, Script::DoesNotRun},
-    {"argument_copy_allocation_iso",
-     [](const Sizes& s) {
-       return std::vector<std::string>{"FAULT_CALL=alloc", "FAULT_AFTER=fork", size_is(s.argument_copy)};
-     },
+    {"argument_copy_allocation_iso", {"FAULT_CALL=alloc", "FAULT_AFTER=fork"}, &Sizes::argument_copy,
      "C", 1, Out::Notice, Err::NoMemory, nullptr, Script::DoesNotRun},
-    {"lzma_argument_allocation",
-     [](const Sizes& s) {
-       return std::vector<std::string>{"FAULT_CALL=alloc", "FAULT_AFTER=fork", size_is(s.lzma_argument)};
-     },
+    {"lzma_argument_allocation", {"FAULT_CALL=alloc", "FAULT_AFTER=fork"}, &Sizes::lzma_argument,
      "fr_FR.UTF-8", 1, Out::Notice, Err::NoMemory, nullptr, Script::DoesNotRun},
-    {"second_fork", [](const Sizes&) { return std::vector<std::string>{"FAULT_CALL=fork", "FAULT_NTH=2"}; },
+    {"second_fork", {"FAULT_CALL=fork", "FAULT_NTH=2"}, nullptr,
      "fr_FR.UTF-8", 1, Out::Notice, Err::Nothing, nullptr, Script::DoesNotRun},
-    {"wait_for_script",
-     [](const Sizes&) { return std::vector<std::string>{"FAULT_CALL=waitpid", "FAULT_NTH=2"}; },
+    {"wait_for_script", {"FAULT_CALL=waitpid", "FAULT_NTH=2"}, nullptr,
      "fr_FR.UTF-8", 1, Out::NoticeFirst, Err::NoneOfTheLaunchers, nullptr, Script::MayRun},
-    {"start_directory_unknown", [](const Sizes&) { return std::vector<std::string>{"FAULT_CALL=getcwd"}; },
+    {"start_directory_unknown", {"FAULT_CALL=getcwd"}, nullptr,
      "fr_FR.UTF-8", 0, Out::NoticeAndScript, Err::NoCwd, nullptr, Script::Runs},
     // The clean-up cannot build the path of the tree's only entry: that
     // entry, and so the whole tree, stays; the run's status is untouched.
-    {"cleanup_child_path_allocation",
-     [](const Sizes& s) {
-       return std::vector<std::string>{"FAULT_CALL=alloc", "FAULT_AFTER=fork", size_is(s.child_path)};
-     },
+    {"cleanup_child_path_allocation", {"FAULT_CALL=alloc", "FAULT_AFTER=fork"}, &Sizes::child_path,
      "fr_FR.UTF-8", 0, Out::NoticeAndScript, Err::NoMemory, nullptr, Script::Runs, true},
 };
 
@@ -125,7 +101,9 @@ TEST_P(Fault, EndsTheRunAsSpecified) {
   const Texts& t = std::string_view(c.lang) == "C" ? kIso : kUtf8;
   Launch r = box.launch(c.launcher, {kArgument}, c.lang);
   const std::string log = box.scratch.path() + "/fault.log";
-  preload_shim(r, log, c.fault(sizes));
+  std::vector<std::string> settings = c.fault;
+  if (c.size != nullptr) settings.push_back(size_is(sizes.*c.size));
+  preload_shim(r, log, settings);
   Outcome o = run(r);
 
   ASSERT_FALSE(read_file(log).empty()) << "the fault was never injected: the launcher made no such call\n"

@@ -210,25 +210,31 @@ void free(void *p) {
 }
 
 /* --- processes, descriptors, files ------------------------------------- */
-/* The calls that give 0 on success and -1 on failure. */
-#define INT_HOOK(name, kind, err, params, args) \
-  int name params { \
+/* A call that, chosen to fail, gives `failed`; `ok` tells its success from
+ * its result r. */
+#define HOOK(type, name, kind, err, failed, ok, params, args) \
+  type name params { \
     REAL(name); \
     int c = chosen(kind, 0); \
-    if (fail_now(c, err)) return -1; \
-    int r = real_##name args; \
-    if (r == 0) succeeded(kind); \
+    if (fail_now(c, err)) return failed; \
+    type r = real_##name args; \
+    if (ok) succeeded(kind); \
     finish(c); \
     return r; \
   }
 
-INT_HOOK(pipe, K_PIPE, EMFILE, (int fds[2]), (fds))
-INT_HOOK(pipe2, K_PIPE, EMFILE, (int fds[2], int flags), (fds, flags))
-INT_HOOK(mkdir, K_MKDIR, EACCES, (const char *path, mode_t mode), (path, mode))
-INT_HOOK(chdir, K_CHDIR, EACCES, (const char *path), (path))
-INT_HOOK(unlink, K_UNLINK, EACCES, (const char *path), (path))
-INT_HOOK(rmdir, K_RMDIR, EACCES, (const char *path), (path))
+HOOK(int, pipe, K_PIPE, EMFILE, -1, r == 0, (int fds[2]), (fds))
+HOOK(int, pipe2, K_PIPE, EMFILE, -1, r == 0, (int fds[2], int flags), (fds, flags))
+HOOK(int, mkdir, K_MKDIR, EACCES, -1, r == 0, (const char *path, mode_t mode), (path, mode))
+HOOK(int, chdir, K_CHDIR, EACCES, -1, r == 0, (const char *path), (path))
+HOOK(int, unlink, K_UNLINK, EACCES, -1, r == 0, (const char *path), (path))
+HOOK(int, rmdir, K_RMDIR, EACCES, -1, r == 0, (const char *path), (path))
+HOOK(char *, getcwd, K_GETCWD, ENAMETOOLONG, NULL, r != NULL, (char *buf, size_t size), (buf, size))
+HOOK(ssize_t, write, K_WRITE, EIO, -1, r >= 0, (int fd, const void *buf, size_t n), (fd, buf, n))
+HOOK(pid_t, waitpid, K_WAITPID, ECHILD, -1, r > 0, (pid_t pid, int *status, int options),
+     (pid, status, options))
 
+/* Success is counted, and SIGINT raised, in the parent only. */
 pid_t fork(void) {
   REAL(fork);
   int c = chosen(K_FORK, 0);
@@ -241,26 +247,7 @@ pid_t fork(void) {
   return pid;
 }
 
-char *getcwd(char *buf, size_t size) {
-  REAL(getcwd);
-  int c = chosen(K_GETCWD, 0);
-  if (fail_now(c, ENAMETOOLONG)) return NULL;
-  char *r = real_getcwd(buf, size);
-  if (r != NULL) succeeded(K_GETCWD);
-  finish(c);
-  return r;
-}
-
-ssize_t write(int fd, const void *buf, size_t n) {
-  REAL(write);
-  int c = chosen(K_WRITE, 0);
-  if (fail_now(c, EIO)) return -1;
-  ssize_t r = real_write(fd, buf, n);
-  if (r >= 0) succeeded(K_WRITE);
-  finish(c);
-  return r;
-}
-
+/* The kind depends on the flags. */
 int unlinkat(int dirfd, const char *path, int flags) {
   REAL(unlinkat);
   enum kind k = (flags & AT_REMOVEDIR) ? K_RMDIR : K_UNLINK;
@@ -268,16 +255,6 @@ int unlinkat(int dirfd, const char *path, int flags) {
   if (fail_now(c, EACCES)) return -1;
   int r = real_unlinkat(dirfd, path, flags);
   if (r == 0) succeeded(k);
-  finish(c);
-  return r;
-}
-
-pid_t waitpid(pid_t pid, int *status, int options) {
-  REAL(waitpid);
-  int c = chosen(K_WAITPID, 0);
-  if (fail_now(c, ECHILD)) return -1;
-  pid_t r = real_waitpid(pid, status, options);
-  if (r > 0) succeeded(K_WAITPID);
   finish(c);
   return r;
 }
