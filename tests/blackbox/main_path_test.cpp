@@ -17,9 +17,6 @@
 namespace bb {
 namespace {
 
-std::string parent_of(const std::string& path) { return path.substr(0, path.rfind('/')); }
-std::string name_of(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
 // "orvanta." and six characters of [a-zA-Z0-9].
 bool is_temp_name(const std::string& name) {
   const std::string prefix = "orvanta.";

@@ -15,11 +15,12 @@
 #include <cstring>
 #include <thread>
 
+#include "tests/blackbox/scratch.h"
+
 namespace bb {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr uid_t kNobody = 65534;
 
 double since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();

@@ -54,6 +54,9 @@ bool exists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
+std::string parent_of(const std::string& path) { return path.substr(0, path.rfind('/')); }
+std::string name_of(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
 std::vector<std::string> list_tree(const std::string& dir) {
   std::vector<std::string> entries;
   std::error_code ec;
@@ -67,10 +70,10 @@ std::vector<std::string> list_tree(const std::string& dir) {
 
 void give_to_nobody(const std::string& path) {
   std::error_code ec;
-  lchown(path.c_str(), 65534, 65534);
+  lchown(path.c_str(), kNobody, kNobody);
   for (auto it = fs::recursive_directory_iterator(path, ec); !ec && it != fs::recursive_directory_iterator();
        it.increment(ec)) {
-    lchown(it->path().c_str(), 65534, 65534);
+    lchown(it->path().c_str(), kNobody, kNobody);
   }
 }
 

@@ -20,9 +20,6 @@
 namespace bb {
 namespace {
 
-std::string parent_of(const std::string& path) { return path.substr(0, path.rfind('/')); }
-std::string name_of(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
 // Nested directories under base until the path is about `length` bytes long.
 std::string deep_path(const std::string& base, size_t length) {
   std::string path = base;
