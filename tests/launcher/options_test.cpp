@@ -2,38 +2,20 @@
 // exit status, and the usage text byte for byte in both encodings.
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "tests/blackbox/texts.h"
 #include "tests/launcher/child_process.h"
 
 namespace {
 
+using bb::kEncodings;
+using bb::kIso;
+using bb::usage;
 using launcher_test::ExitedWith;
 using launcher_test::RunProgram;
-
-struct Encoding {
-  const char* lang;
-  std::string_view nbsp;
-  std::string_view eAcute;
-};
-
-constexpr Encoding kEncodings[] = {
-    {"LANG=fr_FR.UTF-8", "\xc2\xa0", "\xc3\xa9"},
-    {"LANG=C", "\xa0", "\xe9"},
-};
-
-std::string Usage(const Encoding& e, bool rejected) {
-  std::string text;
-  if (rejected) text += "\nUtilisation d'une option incorrecte.";
-  text += "\nOptions prises en charge" + std::string(e.nbsp) + ":\n";
-  text += "\t[--install_path=<DIR>]: Pour installer Ulvek Lumena dans le r" + std::string(e.eAcute) +
-          "pertoire <DIR>.\n";
-  text += "\t[-h | --help]: Pour afficher ce message d'aide\n\n";
-  return text;
-}
 
 struct Case {
   std::vector<std::string> args;  // after argument 0
@@ -64,15 +46,16 @@ const Case kCases[] = {
 };
 
 TEST(UsageTest, FirstDecidingArgumentWinsAndUsageIsExact) {
-  for (const Encoding& encoding : kEncodings) {
+  for (const bb::Encoding& encoding : kEncodings) {
+    const std::string lang = "LANG=" + std::string(encoding.lang);
     for (const Case& c : kCases) {
       std::vector<std::string> args{"setup"};
       args.insert(args.end(), c.args.begin(), c.args.end());
-      const auto result = RunProgram(SETUP_PATH, args, {encoding.lang});
+      const auto result = RunProgram(SETUP_PATH, args, {lang});
       std::string shown;
       for (const std::string& a : c.args) shown += "[" + a + "]";
-      EXPECT_TRUE(ExitedWith(result, c.rejected ? 1 : 0)) << encoding.lang << " " << shown;
-      EXPECT_EQ(result.output, Usage(encoding, c.rejected)) << encoding.lang << " " << shown;
+      EXPECT_TRUE(ExitedWith(result, c.rejected ? 1 : 0)) << lang << " " << shown;
+      EXPECT_EQ(result.output, usage(*encoding.texts, c.rejected)) << lang << " " << shown;
     }
   }
 }
@@ -80,7 +63,7 @@ TEST(UsageTest, FirstDecidingArgumentWinsAndUsageIsExact) {
 TEST(UsageTest, UnsetLangPrintsTheIsoTable) {
   const auto result = RunProgram(SETUP_PATH, {"setup", "--help"}, {});
   EXPECT_TRUE(ExitedWith(result, 0));
-  EXPECT_EQ(result.output, Usage(kEncodings[1], false));
+  EXPECT_EQ(result.output, usage(kIso, false));
 }
 
 }  // namespace
