@@ -141,15 +141,27 @@ Outcome run(const Launch& r) {
   envp.push_back(nullptr);
   char pid_entry[32];
 
-  int out_pipe[2], err_pipe[2];
-  if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0) {
+  // A harness that cannot start the launcher reports it as a run that never
+  // ended, so every test's expectations fail loudly.
+  auto not_started = [](const char* what) {
     Outcome o;
     o.timed_out = true;
-    o.err = "test harness: pipe failed";
+    o.err = std::string("test harness: ") + what + " failed";
     return o;
+  };
+  int out_pipe[2], err_pipe[2];
+  if (pipe2(out_pipe, O_CLOEXEC) != 0) return not_started("pipe");
+  if (pipe2(err_pipe, O_CLOEXEC) != 0) {
+    close(out_pipe[0]);
+    close(out_pipe[1]);
+    return not_started("pipe");
   }
   const auto start = Clock::now();
   pid_t pid = fork();
+  if (pid < 0) {
+    for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) close(fd);
+    return not_started("fork");
+  }
   if (pid == 0) {
     if (preloads) {
       std::snprintf(pid_entry, sizeof pid_entry, "FAULT_PID=%d", static_cast<int>(getpid()));
