@@ -6,18 +6,16 @@
 #include "bench/read_whole_file.h"
 #include "extraction/decode.h"
 
-int main(int argc, char* argv[])
-{
-    int32_t size = 0;
-    unsigned char* data = argc == 2 ? ReadWholeFile(argv[1], &size) : nullptr;
-    if (data == nullptr) {
-        std::fprintf(stderr, "usage: bench_decode <readable LZMA-alone file>\n");
-        return 2;
-    }
-    char errorText[800] = {};
-    const int result = LZMADecodeData(data, size, errorText, 1);
-    if (result != 0)
-        std::fprintf(stderr, "decoding failed:%s\n", errorText);
-    std::free(data);
-    return result;
+int main(int argc, char* argv[]) {
+  int32_t size = 0;
+  unsigned char* data = argc == 2 ? ReadWholeFile(argv[1], &size) : nullptr;
+  if (data == nullptr) {
+    std::fprintf(stderr, "usage: bench_decode <readable LZMA-alone file>\n");
+    return 2;
+  }
+  char errorText[800] = {};
+  const int result = LZMADecodeData(data, size, errorText, 1);
+  if (result != 0) std::fprintf(stderr, "decoding failed:%s\n", errorText);
+  std::free(data);
+  return result;
 }

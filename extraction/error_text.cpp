@@ -6,10 +6,9 @@ const char* const kCantReadMessage = "Can not read input file";
 const char* const kCantWriteMessage = "Can not write output file";
 const char* const kCantAllocateMessage = "Can not allocate memory";
 
-int PrintError(char* buffer, const char* message)
-{
-    char* end = buffer + std::strlen(buffer);
-    std::strcpy(end, "\nError: ");
-    std::strcat(end, message);
-    return 1;
+int PrintError(char* buffer, const char* message) {
+  char* end = buffer + std::strlen(buffer);
+  std::strcpy(end, "\nError: ");
+  std::strcat(end, message);
+  return 1;
 }

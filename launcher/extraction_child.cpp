@@ -41,6 +41,7 @@ void RunExtractionChild(int readEnd, int writeEnd) {
 
 void AwaitChildEnd(pid_t child) {
   siginfo_t info;
-  while (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT) == -1 && errno == EINTR) {
+  while (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT) == -1 &&
+         errno == EINTR) {
   }
 }

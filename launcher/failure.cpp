@@ -4,6 +4,4 @@
 
 #include "messages/catalogue.h"
 
-void PrintFailure(const char* text) {
-  fprintf(stderr, "%s %s\n\n", text, ST_ER_EXIT);
-}
+void PrintFailure(const char* text) { fprintf(stderr, "%s %s\n\n", text, ST_ER_EXIT); }

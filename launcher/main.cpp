@@ -78,8 +78,8 @@ int Run(int argc, char* argv[]) {
   AwaitChildEnd(extraction);
   const int interrupted = EndExtractionInterrupts();
   int tarStatus = 0;
-  const bool tarDone = waitpid(extraction, &tarStatus, 0) == extraction &&
-                       WIFEXITED(tarStatus) && WEXITSTATUS(tarStatus) == 0;
+  const bool tarDone = waitpid(extraction, &tarStatus, 0) == extraction && WIFEXITED(tarStatus) &&
+                       WEXITSTATUS(tarStatus) == 0;
   if (interrupted) catch_int(SIGINT);
   if (decoded != 0) {
     // The decoder's own text tells the user why the payload did not unpack.

@@ -44,7 +44,8 @@ const char* AnchorDir(const char* base) {
 int RecordStartDir(const char* base) {
   g_LongStartDir[0] = '\0';
   if (getcwd(g_StartDir, sizeof g_StartDir) != nullptr) return 1;
-  if (errno == ERANGE && getcwd(g_LongStartDir, sizeof g_LongStartDir) == nullptr) g_LongStartDir[0] = '\0';
+  if (errno == ERANGE && getcwd(g_LongStartDir, sizeof g_LongStartDir) == nullptr)
+    g_LongStartDir[0] = '\0';
   snprintf(g_StartDir, sizeof g_StartDir, "%s", base);
   return 0;
 }
@@ -85,7 +86,8 @@ int DrawName(char (&name)[kNameLength]) {
       return 0;
     }
     for (ssize_t i = 0; i < got && drawn < kNameLength; ++i) {
-      if (bytes[i] < kUnbiasedLimit) name[drawn++] = kTempNameAlphabet[bytes[i] % kTempNameAlphabet.size()];
+      if (bytes[i] < kUnbiasedLimit)
+        name[drawn++] = kTempNameAlphabet[bytes[i] % kTempNameAlphabet.size()];
     }
   }
   return 1;

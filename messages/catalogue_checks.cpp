@@ -68,32 +68,53 @@ struct Conversions {
 };
 
 constexpr Conversions kConversions[] = {
-    {"ST_LZMA_WARN01", "s"},        {"ST_DIR_INFO01", "s"},
-    {"ST_ER_DIR", "s"},             {"ST_ER_WRITE", "s"},
+    {"ST_LZMA_WARN01", "s"},
+    {"ST_DIR_INFO01", "s"},
+    {"ST_ER_DIR", "s"},
+    {"ST_ER_WRITE", "s"},
     {"ST_ER_SAME_FILE_NAME_AS_DIR", "s"},
-    {"ST_FREE_SPACE_INFO01", "s"},  {"ST_PREV_INSTALL_HEAD01", "s"},
-    {"ST_ER_UL03", "s"},            {"ST_INFO_UL01", "s"},
-    {"ST_IBP_INFO_06", "s"},        {"ST_IBP_INFO_12", "s"},
-    {"ST_IBP_INFO_16", "s"},        {"ST_IBP_INFO_21", "s"},
-    {"ST_IBP_INFO_23", "s"},        {"ST_IBP_INFO_24", "s"},
-    {"ST_IBP_ERR_01", "s"},         {"ST_IBP_ERR_02", "s"},
-    {"ST_IBP_ERR_03", "s"},         {"ST_IBP_ERR_04", "s"},
-    {"ST_IBP_ERR_06", "s"},         {"ST_IBP_ERR_08", "s"},
-    {"ST_IBP_ERR_10", "s"},         {"ST_SEP_INFO_01", "s"},
-    {"ST_SEP_INFO_08", "s"},        {"ST_SEP_INFO_09", "s"},
-    {"ST_SEP_INFO_10", "s"},        {"ST_IF_ALK07", "s"},
+    {"ST_FREE_SPACE_INFO01", "s"},
+    {"ST_PREV_INSTALL_HEAD01", "s"},
+    {"ST_ER_UL03", "s"},
+    {"ST_INFO_UL01", "s"},
+    {"ST_IBP_INFO_06", "s"},
+    {"ST_IBP_INFO_12", "s"},
+    {"ST_IBP_INFO_16", "s"},
+    {"ST_IBP_INFO_21", "s"},
+    {"ST_IBP_INFO_23", "s"},
+    {"ST_IBP_INFO_24", "s"},
+    {"ST_IBP_ERR_01", "s"},
+    {"ST_IBP_ERR_02", "s"},
+    {"ST_IBP_ERR_03", "s"},
+    {"ST_IBP_ERR_04", "s"},
+    {"ST_IBP_ERR_06", "s"},
+    {"ST_IBP_ERR_08", "s"},
+    {"ST_IBP_ERR_10", "s"},
+    {"ST_SEP_INFO_01", "s"},
+    {"ST_SEP_INFO_08", "s"},
+    {"ST_SEP_INFO_09", "s"},
+    {"ST_SEP_INFO_10", "s"},
+    {"ST_IF_ALK07", "s"},
     {"ST_ER_ALK02", "s"},
 
-    {"ST_REQ0101", "ss"},           {"ST_ER_INVALID_RESP1", "ss"},
-    {"ST_RES_INST_DIR", "ss"},      {"ST_ER_UL05", "ss"},
-    {"ST_WARN_NO_CONFIG", "ss"},    {"ST_IBP_INFO_08", "ss"},
-    {"ST_IBP_INFO_19", "ss"},       {"ST_IBP_INFO_20", "ss"},
+    {"ST_REQ0101", "ss"},
+    {"ST_ER_INVALID_RESP1", "ss"},
+    {"ST_RES_INST_DIR", "ss"},
+    {"ST_ER_UL05", "ss"},
+    {"ST_WARN_NO_CONFIG", "ss"},
+    {"ST_IBP_INFO_08", "ss"},
+    {"ST_IBP_INFO_19", "ss"},
+    {"ST_IBP_INFO_20", "ss"},
     {"ST_IBP_ERR_05", "ss"},
 
-    {"ST_INSTALL_OPT01", "ds"},     {"ST_INSTALL_OPT02", "ds"},
-    {"ST_INSTALL_OPT03", "ds"},     {"ST_INSTALL_OPT04", "ds"},
-    {"ST_INSTALL_OPT05", "ds"},     {"ST_INSTALL_OPT06", "ds"},
-    {"ST_INSTALL_OPT07", "ds"},     {"ST_INSTALL_OPT08", "ds"},
+    {"ST_INSTALL_OPT01", "ds"},
+    {"ST_INSTALL_OPT02", "ds"},
+    {"ST_INSTALL_OPT03", "ds"},
+    {"ST_INSTALL_OPT04", "ds"},
+    {"ST_INSTALL_OPT05", "ds"},
+    {"ST_INSTALL_OPT06", "ds"},
+    {"ST_INSTALL_OPT07", "ds"},
+    {"ST_INSTALL_OPT08", "ds"},
     {"ST_INSTALL_OPT10", "ds"},
 
     {"ST_INSTALL_OPT09", "d"},
@@ -187,7 +208,8 @@ constexpr bool QuotesWord(std::string_view text, std::string_view word) {
 // which frame the two answer words.
 constexpr bool IsQuotedAgreementPrompt(std::string_view text) {
   return Count(text, kQuoteRun) == 4 && Count(text, "\\") == 12 && Count(text, "\"") == 4 &&
-         QuotesWord(text, catalogue_utf8::ST_ACCEPT) && QuotesWord(text, catalogue_utf8::ST_DECLINE);
+         QuotesWord(text, catalogue_utf8::ST_ACCEPT) &&
+         QuotesWord(text, catalogue_utf8::ST_DECLINE);
 }
 
 constexpr bool Equal(std::string_view a, std::string_view b) { return a == b; }
@@ -212,9 +234,9 @@ static_assert(Equal(catalogue_utf8::ST_IBP_ERR_11, catalogue_utf8::ST_SEP_INFO_0
 static_assert(EqualPairs(kCatalogue, &CatalogueEntry::utf8) == 5,
               "no two keys share a text but the five pairs above");
 
-static_assert(OnlyHeldBy(kNoBreakSpace, {"ST_INFO_SUPPORTED_OPTION", "ST_ICE_INFO_09",
-                                         "ST_PREV_INSTALL_HEAD01", "ST_INFO_ALK01",
-                                         "ST_INFO_ALK03"}));
+static_assert(OnlyHeldBy(kNoBreakSpace,
+                         {"ST_INFO_SUPPORTED_OPTION", "ST_ICE_INFO_09", "ST_PREV_INSTALL_HEAD01",
+                          "ST_INFO_ALK01", "ST_INFO_ALK03"}));
 static_assert(EndsWithWordThenSpacedColon(catalogue_utf8::ST_INFO_SUPPORTED_OPTION));
 static_assert(EndsWithWordThenSpacedColon(catalogue_utf8::ST_ICE_INFO_09));
 static_assert(Count(catalogue_utf8::ST_PREV_INSTALL_HEAD01, kNoBreakSpace) == 1 &&

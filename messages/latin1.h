@@ -62,8 +62,8 @@ consteval std::array<char, N> ToLatin1(std::string_view utf8) {
     if (IsPrintableAscii(byte)) {
       latin1[out++] = utf8[i];
     } else {
-      latin1[out++] = static_cast<char>(
-          Latin1CodePoint(byte, static_cast<unsigned char>(utf8[i + 1])));
+      latin1[out++] =
+          static_cast<char>(Latin1CodePoint(byte, static_cast<unsigned char>(utf8[i + 1])));
       ++i;
     }
   }

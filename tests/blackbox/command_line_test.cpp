@@ -77,9 +77,11 @@ TEST_P(CommandLine, EndsAsItShould) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommandLine,
-                         testing::Combine(testing::ValuesIn(kCommandLines), testing::ValuesIn(kEncodings)),
+                         testing::Combine(testing::ValuesIn(kCommandLines),
+                                          testing::ValuesIn(kEncodings)),
                          [](const auto& p) {
-                           return std::string(std::get<0>(p.param).name) + "_" + std::get<1>(p.param).name;
+                           return std::string(std::get<0>(p.param).name) + "_" +
+                                  std::get<1>(p.param).name;
                          });
 
 // Which table LANG selects, seen in the usage text.
@@ -91,9 +93,12 @@ struct LangCase {
 void PrintTo(const LangCase& c, std::ostream* os) { *os << c.name; }
 
 const LangCase kLangs[] = {
-    {"unset", nullptr, &kIso},          {"empty", "", &kIso},
-    {"utf8_upper", "fr_FR.UTF-8", &kUtf8}, {"utf8_lower", "fr_FR.utf8", &kUtf8},
-    {"utf_mixed", "C.Utf-8", &kUtf8},   {"iso", "fr_FR.ISO-8859-1", &kIso},
+    {"unset", nullptr, &kIso},
+    {"empty", "", &kIso},
+    {"utf8_upper", "fr_FR.UTF-8", &kUtf8},
+    {"utf8_lower", "fr_FR.utf8", &kUtf8},
+    {"utf_mixed", "C.Utf-8", &kUtf8},
+    {"iso", "fr_FR.ISO-8859-1", &kIso},
     {"ut_at_end", "fr_FR.ut", &kIso},
 };
 
@@ -102,8 +107,10 @@ class LangTable : public testing::TestWithParam<LangCase> {};
 TEST_P(LangTable, PicksTheEncodingOfTheUsageText) {
   Sandbox box;
   Launch r = box.launch(BB_LAUNCHER_RECORD, {"--help"});
-  if (GetParam().lang == nullptr) unset_env(r.env, "LANG");
-  else set_env(r.env, "LANG", GetParam().lang);
+  if (GetParam().lang == nullptr)
+    unset_env(r.env, "LANG");
+  else
+    set_env(r.env, "LANG", GetParam().lang);
   Outcome o = run(r);
   EXPECT_EQ(o.exit_code(), 0) << o.describe();
   EXPECT_EQ(o.out, usage(*GetParam().texts, false));

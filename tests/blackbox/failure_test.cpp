@@ -2,8 +2,8 @@
 // preloaded fault shim where a healthy machine offers no honest way.
 #include <gtest/gtest.h>
 
-#include <set>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,38 +53,144 @@ struct FaultCase {
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 const FaultCase kFaults[] = {
-    {"temp_path_allocation_utf8", {"FAULT_CALL=alloc"}, &Sizes::temp_path,
-     "fr_FR.UTF-8", 1, Out::Nothing, Err::NoMemory, nullptr, Script::DoesNotRun},
-    {"temp_path_allocation_iso", {"FAULT_CALL=alloc"}, &Sizes::temp_path,
-     "C", 1, Out::Nothing, Err::NoMemory, nullptr, Script::DoesNotRun},
-    {"pipe", {"FAULT_CALL=pipe"}, nullptr,
-     "fr_FR.UTF-8", 1, Out::Nothing, Err::Nothing, nullptr, Script::DoesNotRun},
-    {"first_fork", {"FAULT_CALL=fork"}, nullptr,
-     "fr_FR.UTF-8", 1, Out::Notice, Err::Nothing, nullptr, Script::DoesNotRun},
-    {"decoder_allocation", {"FAULT_CALL=alloc", "FAULT_AFTER=fork"}, nullptr,
-     "fr_FR.UTF-8", 1, Out::Notice, Err::DecoderText, "Can not allocate memory", Script::DoesNotRun},
-    {"decoder_write", {"FAULT_CALL=write", "FAULT_AFTER=fork"}, nullptr,
-     "fr_FR.UTF-8", 1, Out::Notice, Err::DecoderText, "Can not write output file", Script::DoesNotRun},
-    {"script_path_allocation", {"FAULT_CALL=alloc", "FAULT_AFTER=fork"}, &Sizes::script_path,
-     "fr_FR.UTF-8", 1, Out::Notice, Err::NoMemory, nullptr, Script::DoesNotRun},
-    {"argument_vector_allocation", {"FAULT_CALL=alloc", "FAULT_AFTER=fork"}, &Sizes::argv_vector,
-     "fr_FR.UTF-8", 1, Out::Notice, Err::NoMemory, nullptr, Script::DoesNotRun},
-    {"script_path_copy_allocation", {"FAULT_CALL=alloc", "FAULT_AFTER=fork", "FAULT_NTH=2"}, &Sizes::script_path,
-     "fr_FR.UTF-8", 1, Out::Notice, Err::NoMemory, nullptr, Script::DoesNotRun},
-    {"argument_copy_allocation_iso", {"FAULT_CALL=alloc", "FAULT_AFTER=fork"}, &Sizes::argument_copy,
-     "C", 1, Out::Notice, Err::NoMemory, nullptr, Script::DoesNotRun},
-    {"lzma_argument_allocation", {"FAULT_CALL=alloc", "FAULT_AFTER=fork"}, &Sizes::lzma_argument,
-     "fr_FR.UTF-8", 1, Out::Notice, Err::NoMemory, nullptr, Script::DoesNotRun},
-    {"second_fork", {"FAULT_CALL=fork", "FAULT_NTH=2"}, nullptr,
-     "fr_FR.UTF-8", 1, Out::Notice, Err::Nothing, nullptr, Script::DoesNotRun},
-    {"wait_for_script", {"FAULT_CALL=waitpid", "FAULT_NTH=2"}, nullptr,
-     "fr_FR.UTF-8", 1, Out::NoticeFirst, Err::NoneOfTheLaunchers, nullptr, Script::MayRun},
-    {"start_directory_unknown", {"FAULT_CALL=getcwd"}, nullptr,
-     "fr_FR.UTF-8", 0, Out::NoticeAndScript, Err::NoCwd, nullptr, Script::Runs},
+    {"temp_path_allocation_utf8",
+     {"FAULT_CALL=alloc"},
+     &Sizes::temp_path,
+     "fr_FR.UTF-8",
+     1,
+     Out::Nothing,
+     Err::NoMemory,
+     nullptr,
+     Script::DoesNotRun},
+    {"temp_path_allocation_iso",
+     {"FAULT_CALL=alloc"},
+     &Sizes::temp_path,
+     "C",
+     1,
+     Out::Nothing,
+     Err::NoMemory,
+     nullptr,
+     Script::DoesNotRun},
+    {"pipe",
+     {"FAULT_CALL=pipe"},
+     nullptr,
+     "fr_FR.UTF-8",
+     1,
+     Out::Nothing,
+     Err::Nothing,
+     nullptr,
+     Script::DoesNotRun},
+    {"first_fork",
+     {"FAULT_CALL=fork"},
+     nullptr,
+     "fr_FR.UTF-8",
+     1,
+     Out::Notice,
+     Err::Nothing,
+     nullptr,
+     Script::DoesNotRun},
+    {"decoder_allocation",
+     {"FAULT_CALL=alloc", "FAULT_AFTER=fork"},
+     nullptr,
+     "fr_FR.UTF-8",
+     1,
+     Out::Notice,
+     Err::DecoderText,
+     "Can not allocate memory",
+     Script::DoesNotRun},
+    {"decoder_write",
+     {"FAULT_CALL=write", "FAULT_AFTER=fork"},
+     nullptr,
+     "fr_FR.UTF-8",
+     1,
+     Out::Notice,
+     Err::DecoderText,
+     "Can not write output file",
+     Script::DoesNotRun},
+    {"script_path_allocation",
+     {"FAULT_CALL=alloc", "FAULT_AFTER=fork"},
+     &Sizes::script_path,
+     "fr_FR.UTF-8",
+     1,
+     Out::Notice,
+     Err::NoMemory,
+     nullptr,
+     Script::DoesNotRun},
+    {"argument_vector_allocation",
+     {"FAULT_CALL=alloc", "FAULT_AFTER=fork"},
+     &Sizes::argv_vector,
+     "fr_FR.UTF-8",
+     1,
+     Out::Notice,
+     Err::NoMemory,
+     nullptr,
+     Script::DoesNotRun},
+    {"script_path_copy_allocation",
+     {"FAULT_CALL=alloc", "FAULT_AFTER=fork", "FAULT_NTH=2"},
+     &Sizes::script_path,
+     "fr_FR.UTF-8",
+     1,
+     Out::Notice,
+     Err::NoMemory,
+     nullptr,
+     Script::DoesNotRun},
+    {"argument_copy_allocation_iso",
+     {"FAULT_CALL=alloc", "FAULT_AFTER=fork"},
+     &Sizes::argument_copy,
+     "C",
+     1,
+     Out::Notice,
+     Err::NoMemory,
+     nullptr,
+     Script::DoesNotRun},
+    {"lzma_argument_allocation",
+     {"FAULT_CALL=alloc", "FAULT_AFTER=fork"},
+     &Sizes::lzma_argument,
+     "fr_FR.UTF-8",
+     1,
+     Out::Notice,
+     Err::NoMemory,
+     nullptr,
+     Script::DoesNotRun},
+    {"second_fork",
+     {"FAULT_CALL=fork", "FAULT_NTH=2"},
+     nullptr,
+     "fr_FR.UTF-8",
+     1,
+     Out::Notice,
+     Err::Nothing,
+     nullptr,
+     Script::DoesNotRun},
+    {"wait_for_script",
+     {"FAULT_CALL=waitpid", "FAULT_NTH=2"},
+     nullptr,
+     "fr_FR.UTF-8",
+     1,
+     Out::NoticeFirst,
+     Err::NoneOfTheLaunchers,
+     nullptr,
+     Script::MayRun},
+    {"start_directory_unknown",
+     {"FAULT_CALL=getcwd"},
+     nullptr,
+     "fr_FR.UTF-8",
+     0,
+     Out::NoticeAndScript,
+     Err::NoCwd,
+     nullptr,
+     Script::Runs},
     // The clean-up cannot build the path of the tree's only entry: that
     // entry, and so the whole tree, stays; the run's status is untouched.
-    {"cleanup_child_path_allocation", {"FAULT_CALL=alloc", "FAULT_AFTER=fork"}, &Sizes::child_path,
-     "fr_FR.UTF-8", 0, Out::NoticeAndScript, Err::NoMemory, nullptr, Script::Runs, true},
+    {"cleanup_child_path_allocation",
+     {"FAULT_CALL=alloc", "FAULT_AFTER=fork"},
+     &Sizes::child_path,
+     "fr_FR.UTF-8",
+     0,
+     Out::NoticeAndScript,
+     Err::NoMemory,
+     nullptr,
+     Script::Runs,
+     true},
 };
 
 class Fault : public testing::TestWithParam<FaultCase> {};
@@ -93,8 +199,8 @@ TEST_P(Fault, EndsTheRunAsSpecified) {
   const FaultCase& c = GetParam();
   Sandbox box;
   const Sizes sizes = sizes_for(box);
-  ASSERT_EQ((std::set<size_t>{sizes.temp_path, sizes.script_path, sizes.argv_vector, sizes.argument_copy,
-                              sizes.lzma_argument, sizes.child_path})
+  ASSERT_EQ((std::set<size_t>{sizes.temp_path, sizes.script_path, sizes.argv_vector,
+                              sizes.argument_copy, sizes.lzma_argument, sizes.child_path})
                 .size(),
             6u)
       << "the sandbox's paths make two of the sizes equal";
@@ -106,25 +212,42 @@ TEST_P(Fault, EndsTheRunAsSpecified) {
   preload_shim(r, log, settings);
   Outcome o = run(r);
 
-  ASSERT_FALSE(read_file(log).empty()) << "the fault was never injected: the launcher made no such call\n"
-                                       << o.describe();
+  ASSERT_FALSE(read_file(log).empty())
+      << "the fault was never injected: the launcher made no such call\n"
+      << o.describe();
   EXPECT_EQ(o.exit_code(), c.status) << o.describe();
   switch (c.out) {
-    case Out::Nothing: EXPECT_EQ(o.out, ""); break;
-    case Out::Notice: EXPECT_EQ(o.out, notice_block(t)); break;
-    case Out::NoticeAndScript: EXPECT_EQ(o.out, notice_block(t) + "script output\n"); break;
-    case Out::NoticeFirst: EXPECT_EQ(o.out.rfind(notice_block(t), 0), 0u) << o.out; break;
+    case Out::Nothing:
+      EXPECT_EQ(o.out, "");
+      break;
+    case Out::Notice:
+      EXPECT_EQ(o.out, notice_block(t));
+      break;
+    case Out::NoticeAndScript:
+      EXPECT_EQ(o.out, notice_block(t) + "script output\n");
+      break;
+    case Out::NoticeFirst:
+      EXPECT_EQ(o.out.rfind(notice_block(t), 0), 0u) << o.out;
+      break;
   }
   switch (c.err) {
-    case Err::Nothing: EXPECT_EQ(o.err, ""); break;
-    case Err::NoMemory: EXPECT_EQ(o.err, failure_message(t, t.no_memory)); break;
+    case Err::Nothing:
+      EXPECT_EQ(o.err, "");
+      break;
+    case Err::NoMemory:
+      EXPECT_EQ(o.err, failure_message(t, t.no_memory));
+      break;
     case Err::NoCwd:
       EXPECT_NE(o.err.find(t.no_cwd), std::string::npos) << o.err;
       EXPECT_NE(o.err.find(default_taken(t, box.tmp)), std::string::npos) << o.err;
       EXPECT_EQ(script_argv(box.script()).back(), "--lzma=" + box.tmp);
       break;
-    case Err::DecoderText: EXPECT_NE(o.err.find(c.decoder_text), std::string::npos) << o.err; break;
-    case Err::NoneOfTheLaunchers: EXPECT_EQ(o.err.find(t.closing), std::string::npos) << o.err; break;
+    case Err::DecoderText:
+      EXPECT_NE(o.err.find(c.decoder_text), std::string::npos) << o.err;
+      break;
+    case Err::NoneOfTheLaunchers:
+      EXPECT_EQ(o.err.find(t.closing), std::string::npos) << o.err;
+      break;
   }
   if (c.script != Script::MayRun) {
     EXPECT_EQ(box.script().started, c.script == Script::Runs);

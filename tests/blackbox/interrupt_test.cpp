@@ -7,9 +7,9 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <ostream>
 #include <random>
 #include <set>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,46 +26,93 @@ struct InterruptCase {
   std::vector<std::string> shim;  // settings that make the shim raise SIGINT
   std::vector<Interrupt> from_outside;
   std::vector<std::string> env;
-  std::set<int> statuses;          // allowed exit statuses
-  milliseconds linger{3000};       // how long children may outlive the launcher
-  double launcher_seconds = 5;     // by when the launcher itself must have ended
+  std::set<int> statuses;       // allowed exit statuses
+  milliseconds linger{3000};    // how long children may outlive the launcher
+  double launcher_seconds = 5;  // by when the launcher itself must have ended
 };
 void PrintTo(const InterruptCase& c, std::ostream* os) { *os << c.name; }
 
 Interrupt after_ms(int ms, bool group) { return {Interrupt::When::AfterMs, ms, "", group}; }
-Interrupt when_script_started(bool group) { return {Interrupt::When::FileExists, 0, "rec/started", group}; }
+Interrupt when_script_started(bool group) {
+  return {Interrupt::When::FileExists, 0, "rec/started", group};
+}
 
 std::vector<InterruptCase> cases() {
   std::vector<InterruptCase> v;
   // From inside, at exact points.
-  v.push_back({"before_the_directory_at_getcwd", BB_LAUNCHER_RECORD, {"FAULT_CALL=getcwd"}, {}, {}, {1}});
+  v.push_back(
+      {"before_the_directory_at_getcwd", BB_LAUNCHER_RECORD, {"FAULT_CALL=getcwd"}, {}, {}, {1}});
   v.push_back({"right_after_mkdir", BB_LAUNCHER_RECORD, {"FAULT_CALL=mkdir"}, {}, {}, {1}});
   v.push_back({"at_the_pipe", BB_LAUNCHER_RECORD, {"FAULT_CALL=pipe"}, {}, {}, {1}});
   v.push_back({"right_after_the_first_fork", BB_LAUNCHER_BIG, {"FAULT_CALL=fork"}, {}, {}, {1}});
-  v.push_back({"during_decoding", BB_LAUNCHER_BIG, {"FAULT_CALL=write", "FAULT_AFTER=fork", "FAULT_NTH=3"}, {}, {},
+  v.push_back({"during_decoding",
+               BB_LAUNCHER_BIG,
+               {"FAULT_CALL=write", "FAULT_AFTER=fork", "FAULT_NTH=3"},
+               {},
+               {},
                {1}});
-  v.push_back({"twice_during_decoding", BB_LAUNCHER_BIG,
-               {"FAULT_CALL=write", "FAULT_AFTER=fork", "FAULT_NTH=3", "FAULT_TIMES=2"}, {}, {}, {1}});
-  v.push_back({"while_building_the_arguments", BB_LAUNCHER_RECORD,
-               {"FAULT_CALL=alloc", "FAULT_AFTER=fork", "FAULT_SIZE=32"}, {}, {}, {1}});
-  v.push_back({"right_after_the_second_fork", BB_LAUNCHER_RECORD, {"FAULT_CALL=fork", "FAULT_NTH=2"}, {}, {}, {1}});
+  v.push_back({"twice_during_decoding",
+               BB_LAUNCHER_BIG,
+               {"FAULT_CALL=write", "FAULT_AFTER=fork", "FAULT_NTH=3", "FAULT_TIMES=2"},
+               {},
+               {},
+               {1}});
+  v.push_back({"while_building_the_arguments",
+               BB_LAUNCHER_RECORD,
+               {"FAULT_CALL=alloc", "FAULT_AFTER=fork", "FAULT_SIZE=32"},
+               {},
+               {},
+               {1}});
+  v.push_back({"right_after_the_second_fork",
+               BB_LAUNCHER_RECORD,
+               {"FAULT_CALL=fork", "FAULT_NTH=2"},
+               {},
+               {},
+               {1}});
   // The clean-up after a normal end: it must finish once, whatever comes.
-  v.push_back({"during_cleanup", BB_LAUNCHER_RECORD, {"FAULT_CALL=unlink"}, {}, {"BB_STATUS=3"}, {3, 1}});
-  v.push_back({"twice_during_cleanup", BB_LAUNCHER_BIG, {"FAULT_CALL=unlink", "FAULT_TIMES=2"}, {},
-               {"BB_STATUS=3"}, {3, 1}});
-  v.push_back({"during_cleanup_of_an_interrupted_run", BB_LAUNCHER_RECORD, {"FAULT_CALL=unlink"},
-               {when_script_started(false)}, {"BB_SLEEP=2"}, {1}, milliseconds(5000)});
+  v.push_back(
+      {"during_cleanup", BB_LAUNCHER_RECORD, {"FAULT_CALL=unlink"}, {}, {"BB_STATUS=3"}, {3, 1}});
+  v.push_back({"twice_during_cleanup",
+               BB_LAUNCHER_BIG,
+               {"FAULT_CALL=unlink", "FAULT_TIMES=2"},
+               {},
+               {"BB_STATUS=3"},
+               {3, 1}});
+  v.push_back({"during_cleanup_of_an_interrupted_run",
+               BB_LAUNCHER_RECORD,
+               {"FAULT_CALL=unlink"},
+               {when_script_started(false)},
+               {"BB_SLEEP=2"},
+               {1},
+               milliseconds(5000)});
   // From outside.
   for (bool group : {false, true}) {
     const std::string who = group ? "_to_group" : "_to_launcher";
     // The extraction child sleeps on through an interrupt sent to the
     // launcher alone; it may outlive it by the rest of the pause.
-    v.push_back({"during_the_pause" + who, BB_LAUNCHER_RECORD_PAUSED, {}, {after_ms(1000, group)},
-                 {}, {1}, milliseconds(group ? 3000 : 13000), 3});
-    v.push_back({"while_the_script_runs" + who, BB_LAUNCHER_RECORD, {},
-                 {when_script_started(group)}, {"BB_SLEEP=3"}, {1}, milliseconds(6000), 2.5});
-    v.push_back({"twice_while_the_script_runs" + who, BB_LAUNCHER_RECORD, {},
-                 {when_script_started(group), after_ms(0, group)}, {"BB_SLEEP=3"}, {1}, milliseconds(6000),
+    v.push_back({"during_the_pause" + who,
+                 BB_LAUNCHER_RECORD_PAUSED,
+                 {},
+                 {after_ms(1000, group)},
+                 {},
+                 {1},
+                 milliseconds(group ? 3000 : 13000),
+                 3});
+    v.push_back({"while_the_script_runs" + who,
+                 BB_LAUNCHER_RECORD,
+                 {},
+                 {when_script_started(group)},
+                 {"BB_SLEEP=3"},
+                 {1},
+                 milliseconds(6000),
+                 2.5});
+    v.push_back({"twice_while_the_script_runs" + who,
+                 BB_LAUNCHER_RECORD,
+                 {},
+                 {when_script_started(group), after_ms(0, group)},
+                 {"BB_SLEEP=3"},
+                 {1},
+                 milliseconds(6000),
                  2.5});
   }
   return v;
@@ -127,8 +174,8 @@ TEST(InterruptStress, RandomInstants) {
     Outcome o = run(r);
     SCOPED_TRACE("run " + std::to_string(i) + (group ? " (group)" : " (launcher)"));
     ASSERT_FALSE(o.timed_out) << o.describe();
-    const bool allowed = o.exit_code() == 1 || o.exit_code() == 0 || o.exit_code() == 128 + SIGINT ||
-                         o.term_signal() == SIGINT;
+    const bool allowed = o.exit_code() == 1 || o.exit_code() == 0 ||
+                         o.exit_code() == 128 + SIGINT || o.term_signal() == SIGINT;
     EXPECT_TRUE(allowed) << o.describe();
     EXPECT_FALSE(o.group_left) << o.describe();
     ASSERT_EQ(box.leftovers(), std::vector<std::string>{}) << o.describe();

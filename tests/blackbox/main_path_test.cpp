@@ -52,12 +52,14 @@ TEST(MainPath, ScriptAndTarGetExactlyWhatTheyShould) {
   EXPECT_EQ(parent_of(temp), real_path(box.tmp));
   EXPECT_TRUE(is_temp_name(name_of(temp))) << temp;
   EXPECT_EQ(script.mode, "700");
-  std::vector<std::string> expected_argv = {box.tmp + "/" + name_of(temp) + std::string(kScriptTail)};
+  std::vector<std::string> expected_argv = {box.tmp + "/" + name_of(temp) +
+                                            std::string(kScriptTail)};
   expected_argv.insert(expected_argv.end(), args.begin(), args.end());
   expected_argv.push_back("--lzma=" + real_path(box.start));
   EXPECT_EQ(script_argv(script), expected_argv);
   EXPECT_EQ(script.environ, r.env) << "the environment was changed";
-  EXPECT_EQ(stray_fds(script, "INSTALL"), std::vector<int>{}) << "descriptors leaked into the script";
+  EXPECT_EQ(stray_fds(script, "INSTALL"), std::vector<int>{})
+      << "descriptors leaked into the script";
   EXPECT_EQ(script.fds[0], "/dev/null");
   EXPECT_EQ(script.fds[1].rfind("pipe:", 0), 0u) << script.fds[1];
   EXPECT_EQ(script.fds[2].rfind("pipe:", 0), 0u) << script.fds[2];
@@ -128,7 +130,8 @@ struct ClosedCase {
 };
 void PrintTo(const ClosedCase& c, std::ostream* os) { *os << c.name; }
 
-const ClosedCase kClosed[] = {{"stdin", {0}}, {"stdout", {1}}, {"stderr", {2}}, {"all_three", {0, 1, 2}}};
+const ClosedCase kClosed[] = {
+    {"stdin", {0}}, {"stdout", {1}}, {"stderr", {2}}, {"all_three", {0, 1, 2}}};
 
 class ClosedAtStart : public testing::TestWithParam<ClosedCase> {};
 

@@ -43,8 +43,9 @@ Record read_record(const std::string& dir) {
 std::vector<int> stray_fds(const Record& r, const std::string& script_name) {
   std::vector<int> stray;
   for (const auto& [fd, target] : r.fds) {
-    bool own_script = target.size() >= script_name.size() &&
-                      target.compare(target.size() - script_name.size(), script_name.size(), script_name) == 0;
+    bool own_script =
+        target.size() >= script_name.size() &&
+        target.compare(target.size() - script_name.size(), script_name.size(), script_name) == 0;
     if (fd > 2 && !own_script) stray.push_back(fd);
   }
   return stray;

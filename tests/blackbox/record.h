@@ -9,14 +9,14 @@
 namespace bb {
 
 struct Record {
-  bool started = false;               // the recording ran at all
-  std::vector<std::string> cmdline;   // interpreter, script path, arguments
-  std::vector<std::string> environ;   // as received at the exec
-  std::string cwd;                    // physical
-  std::string mode;                   // of the working directory, octal
-  std::map<int, std::string> fds;     // open descriptors and their targets
-  uint64_t blocked_signals = 0;       // SigBlk of /proc/<pid>/status
-  uint64_t ignored_signals = 0;       // SigIgn
+  bool started = false;              // the recording ran at all
+  std::vector<std::string> cmdline;  // interpreter, script path, arguments
+  std::vector<std::string> environ;  // as received at the exec
+  std::string cwd;                   // physical
+  std::string mode;                  // of the working directory, octal
+  std::map<int, std::string> fds;    // open descriptors and their targets
+  uint64_t blocked_signals = 0;      // SigBlk of /proc/<pid>/status
+  uint64_t ignored_signals = 0;      // SigIgn
 };
 
 Record read_record(const std::string& dir);

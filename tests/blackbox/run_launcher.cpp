@@ -41,7 +41,9 @@ double since(Clock::time_point start) {
   (void)close_range(3, ~0U, 0);
   if (r.nofile) {
     // Without CAP_SYS_RESOURCE the hard limit is as high as it goes.
-    struct rlimit lim {*r.nofile, *r.nofile};
+    struct rlimit lim {
+      *r.nofile, *r.nofile
+    };
     if (setrlimit(RLIMIT_NOFILE, &lim) != 0) {
       if (getrlimit(RLIMIT_NOFILE, &lim) != 0) _exit(126);
       lim.rlim_cur = lim.rlim_max;
@@ -114,8 +116,10 @@ int Outcome::term_signal() const { return WIFSIGNALED(wait_status) ? WTERMSIG(wa
 std::string Outcome::describe() const {
   std::string s;
   if (timed_out) s += "TIMED OUT (killed); ";
-  if (WIFEXITED(wait_status)) s += "exit status " + std::to_string(exit_code());
-  else if (WIFSIGNALED(wait_status)) s += "killed by signal " + std::to_string(term_signal());
+  if (WIFEXITED(wait_status))
+    s += "exit status " + std::to_string(exit_code());
+  else if (WIFSIGNALED(wait_status))
+    s += "killed by signal " + std::to_string(term_signal());
   if (group_left) s += "; processes of its group outlived it";
   s += "; " + std::to_string(seconds) + " s\n--- stdout ---\n" + out + "\n--- stderr ---\n" + err;
   return s;
@@ -133,8 +137,9 @@ Outcome run(const Launch& r) {
   argv.push_back(nullptr);
   // The shim acts in the launcher process alone, named by the pid it will have.
   std::vector<std::string> env_strings = r.env;
-  const bool preloads = std::any_of(env_strings.begin(), env_strings.end(),
-                                    [](const std::string& e) { return e.rfind("LD_PRELOAD=", 0) == 0; });
+  const bool preloads =
+      std::any_of(env_strings.begin(), env_strings.end(),
+                  [](const std::string& e) { return e.rfind("LD_PRELOAD=", 0) == 0; });
   if (preloads) env_strings.emplace_back("FAULT_PID=");
   std::vector<char*> envp;
   for (auto& e : env_strings) envp.push_back(e.data());

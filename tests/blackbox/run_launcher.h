@@ -16,21 +16,22 @@ namespace bb {
 struct Interrupt {
   enum class When { AfterMs, FileExists, OutputHas };
   When when = When::AfterMs;
-  int ms = 0;          // AfterMs: since the previous interrupt (or the start)
-  std::string what;    // FileExists: a path; OutputHas: text on standard output
+  int ms = 0;             // AfterMs: since the previous interrupt (or the start)
+  std::string what;       // FileExists: a path; OutputHas: text on standard output
   bool to_group = false;  // to the whole process group, like a terminal's Ctrl-C
 };
 
 struct Launch {
   std::string exe;
-  std::vector<std::string> args;          // argv[1...]
-  std::optional<std::string> argv0;       // default: exe
-  std::vector<std::string> env;           // the whole environment, "NAME=value"
+  std::vector<std::string> args;     // argv[1...]
+  std::optional<std::string> argv0;  // default: exe
+  std::vector<std::string> env;      // the whole environment, "NAME=value"
   std::string cwd;
-  std::vector<int> extra_fds;             // left open on /dev/null across the exec
-  std::vector<int> closed_std_fds;        // any of 0, 1, 2: closed at the exec
-  std::optional<rlim_t> nofile;           // RLIMIT_NOFILE, soft and hard (or the hard limit, if lower and not to be raised)
-  bool as_nobody = false;                 // privileges dropped before the exec
+  std::vector<int> extra_fds;       // left open on /dev/null across the exec
+  std::vector<int> closed_std_fds;  // any of 0, 1, 2: closed at the exec
+  std::optional<rlim_t>
+      nofile;  // RLIMIT_NOFILE, soft and hard (or the hard limit, if lower and not to be raised)
+  bool as_nobody = false;  // privileges dropped before the exec
   mode_t umask_value = 022;
   std::vector<Interrupt> interrupts;
   std::chrono::milliseconds timeout{20000};  // launcher killed and run failed after it
@@ -42,10 +43,10 @@ struct Outcome {
   bool timed_out = false;
   bool group_left = false;  // processes of its group were still alive after the linger
   std::string out, err;
-  double seconds = 0;       // until the launcher itself ended
+  double seconds = 0;                // until the launcher itself ended
   double first_output_seconds = -1;  // when standard output first had bytes
   int interrupts_sent = 0;
-  pid_t pid = -1;           // the launcher's
+  pid_t pid = -1;  // the launcher's
 
   int exit_code() const;    // -1 unless it exited
   int term_signal() const;  // 0 unless a signal ended it

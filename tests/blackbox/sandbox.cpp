@@ -10,11 +10,13 @@ Sandbox::Sandbox()
       outside(scratch.dir("outside")) {}
 
 std::vector<std::string> Sandbox::env(std::string_view lang) const {
-  return {"LANG=" + std::string(lang), "TMPDIR=" + tmp, "PATH=/usr/bin:/bin",
-          "BB_RECORD=" + rec, "BB_TAR_RECORD=" + tar_rec, "BB_OUTSIDE=" + outside};
+  return {"LANG=" + std::string(lang), "TMPDIR=" + tmp,
+          "PATH=/usr/bin:/bin",        "BB_RECORD=" + rec,
+          "BB_TAR_RECORD=" + tar_rec,  "BB_OUTSIDE=" + outside};
 }
 
-Launch Sandbox::launch(const std::string& exe, std::vector<std::string> args, std::string_view lang) const {
+Launch Sandbox::launch(const std::string& exe, std::vector<std::string> args,
+                       std::string_view lang) const {
   Launch r;
   r.exe = exe;
   r.args = std::move(args);

@@ -26,7 +26,7 @@ struct Sandbox {
   // LANG, TMPDIR, PATH and the record directories.
   std::vector<std::string> env(std::string_view lang = kUtf8Lang) const;
   Launch launch(const std::string& exe, std::vector<std::string> args = {},
-          std::string_view lang = kUtf8Lang) const;
+                std::string_view lang = kUtf8Lang) const;
   // What is left in the private TMPDIR.
   std::vector<std::string> leftovers() const { return list_tree(tmp); }
   Record script() const { return read_record(rec); }

@@ -24,7 +24,8 @@ Scratch::Scratch() {
 Scratch::~Scratch() {
   // Tests leave directories of mode 000 behind on purpose; open them first.
   std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(path_, fs::directory_options::skip_permission_denied, ec);
+  for (auto it = fs::recursive_directory_iterator(
+           path_, fs::directory_options::skip_permission_denied, ec);
        !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
     if (it->is_directory(ec) && !it->is_symlink(ec)) chmod(it->path().c_str(), 0700);
   }
@@ -60,8 +61,8 @@ std::string name_of(const std::string& path) { return path.substr(path.rfind('/'
 std::vector<std::string> list_tree(const std::string& dir) {
   std::vector<std::string> entries;
   std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
+  for (auto it = fs::recursive_directory_iterator(dir, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
     entries.push_back(fs::relative(it->path(), dir).string());
   }
   std::sort(entries.begin(), entries.end());
@@ -71,8 +72,8 @@ std::vector<std::string> list_tree(const std::string& dir) {
 void give_to_nobody(const std::string& path) {
   std::error_code ec;
   lchown(path.c_str(), kNobody, kNobody);
-  for (auto it = fs::recursive_directory_iterator(path, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
+  for (auto it = fs::recursive_directory_iterator(path, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
     lchown(it->path().c_str(), kNobody, kNobody);
   }
 }

@@ -1,7 +1,7 @@
 // Where the private directory is made (TMPDIR or /tmp), when it cannot be
 // made or entered, and a start directory that cannot be recorded.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,14 +49,23 @@ struct BaseCase {
 void PrintTo(const BaseCase& c, std::ostream* os) { *os << c.name; }
 
 const BaseCase kBases[] = {
-    {"unset", [](const Sandbox&) { return Base{std::nullopt, "/tmp"}; }},
-    {"empty", [](const Sandbox&) { return Base{"", "/tmp"}; }},
+    {"unset",
+     [](const Sandbox&) {
+       return Base{std::nullopt, "/tmp"};
+     }},
+    {"empty",
+     [](const Sandbox&) {
+       return Base{"", "/tmp"};
+     }},
     {"regular_file",
      [](const Sandbox& b) {
        write_file(b.scratch.path() + "/file", "x");
        return Base{b.scratch.path() + "/file", "/tmp"};
      }},
-    {"device", [](const Sandbox&) { return Base{"/dev/null", "/tmp"}; }},
+    {"device",
+     [](const Sandbox&) {
+       return Base{"/dev/null", "/tmp"};
+     }},
     {"fifo",
      [](const Sandbox& b) {
        mkfifo((b.scratch.path() + "/fifo").c_str(), 0644);
@@ -72,16 +81,23 @@ const BaseCase kBases[] = {
        symlink(b.tmp.c_str(), (b.scratch.path() + "/link").c_str());
        return Base{b.scratch.path() + "/link", real_path(b.tmp)};
      }},
-    {"trailing_slash", [](const Sandbox& b) { return Base{b.tmp + "/", real_path(b.tmp)}; }},
+    {"trailing_slash",
+     [](const Sandbox& b) {
+       return Base{b.tmp + "/", real_path(b.tmp)};
+     }},
     {"percent_signs",
      [](const Sandbox& b) {
        std::string d = b.scratch.dir("p%s%n%d");
        return Base{d, real_path(d)};
      }},
     {"relative",
-     [](const Sandbox& b) { return Base{"rel", real_path(b.scratch.dir("start/rel")), false}; }},
+     [](const Sandbox& b) {
+       return Base{"rel", real_path(b.scratch.dir("start/rel")), false};
+     }},
     {"relative_with_dots",
-     [](const Sandbox& b) { return Base{"../start/./rel2/", real_path(b.scratch.dir("start/rel2")), false}; }},
+     [](const Sandbox& b) {
+       return Base{"../start/./rel2/", real_path(b.scratch.dir("start/rel2")), false};
+     }},
 };
 
 class UsableBase : public testing::TestWithParam<BaseCase> {};
@@ -90,8 +106,10 @@ TEST_P(UsableBase, ScriptRunsThereAndTheTreeGoes) {
   Sandbox box;
   Base base = GetParam().make(box);
   Launch r = box.launch(BB_LAUNCHER_RECORD, {"--install_path=/opt/u"});
-  if (base.tmpdir) set_env(r.env, "TMPDIR", *base.tmpdir);
-  else unset_env(r.env, "TMPDIR");
+  if (base.tmpdir)
+    set_env(r.env, "TMPDIR", *base.tmpdir);
+  else
+    unset_env(r.env, "TMPDIR");
   Outcome o = run(r);
   ASSERT_EQ(o.exit_code(), 0) << o.describe();
   EXPECT_EQ(o.err, "");
@@ -100,8 +118,10 @@ TEST_P(UsableBase, ScriptRunsThereAndTheTreeGoes) {
   EXPECT_EQ(parent_of(script.cwd), base.expected);
   EXPECT_EQ(name_of(script.cwd).rfind("orvanta.", 0), 0u) << script.cwd;
   if (base.argv0_from_value) {
-    const std::string& value = base.tmpdir && !base.tmpdir->empty() && base.expected != "/tmp" ? *base.tmpdir : "/tmp";
-    EXPECT_EQ(script_argv(script).at(0), value + "/" + name_of(script.cwd) + std::string(kScriptTail));
+    const std::string& value =
+        base.tmpdir && !base.tmpdir->empty() && base.expected != "/tmp" ? *base.tmpdir : "/tmp";
+    EXPECT_EQ(script_argv(script).at(0),
+              value + "/" + name_of(script.cwd) + std::string(kScriptTail));
   }
   EXPECT_FALSE(exists(script.cwd)) << "left behind: " << script.cwd;
 }
@@ -119,7 +139,8 @@ struct RefusingCase {
 void PrintTo(const RefusingCase& c, std::ostream* os) { *os << c.name; }
 
 const RefusingCase kRefusing[] = {
-    {"not_writable_for_the_user", true, [](const Sandbox& b) { return b.scratch.dir("roots", 0755); }},
+    {"not_writable_for_the_user", true,
+     [](const Sandbox& b) { return b.scratch.dir("roots", 0755); }},
     {"path_too_long", false, [](const Sandbox& b) { return deep_path(b.tmp, 4090); }},
 };
 
@@ -143,9 +164,11 @@ TEST_P(RefusingBase, EndsWithTheMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusingBase,
-                         testing::Combine(testing::ValuesIn(kRefusing), testing::ValuesIn(kEncodings)),
+                         testing::Combine(testing::ValuesIn(kRefusing),
+                                          testing::ValuesIn(kEncodings)),
                          [](const auto& p) {
-                           return std::string(std::get<0>(p.param).name) + "_" + std::get<1>(p.param).name;
+                           return std::string(std::get<0>(p.param).name) + "_" +
+                                  std::get<1>(p.param).name;
                          });
 
 // The directory is made but cannot be entered: with the file-creation mask
@@ -218,7 +241,8 @@ TEST(TempDir, NameIsNotDrawnFromPidAndTime) {
   for (time_t t = before - 1; t <= after + 1; ++t) {
     srand(static_cast<unsigned>(o.pid) ^ static_cast<unsigned>(t));
     std::string predicted;
-    for (int i = 0; i < 6; ++i) predicted += kTempNameAlphabet[static_cast<size_t>(rand()) % kTempNameAlphabet.size()];
+    for (int i = 0; i < 6; ++i)
+      predicted += kTempNameAlphabet[static_cast<size_t>(rand()) % kTempNameAlphabet.size()];
     EXPECT_NE(drawn, predicted) << "the name follows from the pid and the time";
   }
 }

@@ -55,7 +55,8 @@ static_assert(kIso.no_memory.size() == 43 && kUtf8.no_memory.size() == 45);
 static_assert(kIso.no_temp_dir.size() == 108 && kUtf8.no_temp_dir.size() == 110);
 static_assert(kIso.closing.size() == 24);
 static_assert(kIso.no_cwd.size() == 54 && kUtf8.no_cwd.size() == 56);
-static_assert(kIso.default_taken_after.size() + 2 == 46 && kUtf8.default_taken_after.size() + 2 == 48);
+static_assert(kIso.default_taken_after.size() + 2 == 46 &&
+              kUtf8.default_taken_after.size() + 2 == 48);
 static_assert(kIso.invalid_option.size() == 36);
 static_assert(kIso.supported_options.size() == 26 && kUtf8.supported_options.size() == 27);
 static_assert(kIso.install_path.size() == 53 && kUtf8.install_path.size() == 54);
@@ -75,9 +76,9 @@ inline std::string failure_message(const Texts& t, std::string_view text) {
 }
 
 inline std::string usage(const Texts& t, bool rejected) {
-  return join({rejected ? "\n" : "", rejected ? t.invalid_option : "", "\n", t.supported_options, "\n",
-               "\t[--install_path=<DIR>]: ", t.install_path, "\n", "\t[-h | --help]: ", t.display_help,
-               "\n\n"});
+  return join({rejected ? "\n" : "", rejected ? t.invalid_option : "", "\n", t.supported_options,
+               "\n", "\t[--install_path=<DIR>]: ", t.install_path, "\n",
+               "\t[-h | --help]: ", t.display_help, "\n\n"});
 }
 
 // The two tables as LANG picks them.

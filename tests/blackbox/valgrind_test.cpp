@@ -13,9 +13,10 @@ TEST(Valgrind, MainPathIsClean) {
   if (BB_SANITIZERS) GTEST_SKIP() << "valgrind cannot run a sanitizer build";
   if (std::string(BB_VALGRIND).empty()) GTEST_SKIP() << "valgrind is not installed";
   Sandbox box;
-  Launch r = box.launch(BB_VALGRIND, {"--quiet", "--error-exitcode=99", "--leak-check=full",
-                                "--errors-for-leak-kinds=definite,indirect", "--child-silent-after-fork=yes",
-                                "--trace-children=no", BB_LAUNCHER_RECORD, "--install_path=/opt/u"});
+  Launch r = box.launch(
+      BB_VALGRIND, {"--quiet", "--error-exitcode=99", "--leak-check=full",
+                    "--errors-for-leak-kinds=definite,indirect", "--child-silent-after-fork=yes",
+                    "--trace-children=no", BB_LAUNCHER_RECORD, "--install_path=/opt/u"});
   r.timeout = std::chrono::seconds(90);
   Outcome o = run(r);
   EXPECT_EQ(o.exit_code(), 0) << o.describe();

@@ -26,86 +26,80 @@ constexpr bool kUnderAddressSanitizer = __has_feature(address_sanitizer);
 constexpr bool kUnderAddressSanitizer = false;
 #endif
 
-size_t HeapInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
+size_t HeapInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
 }
 
-long AddressSpaceInUse()
-{
-    long pages = 0;
-    FILE* statm = std::fopen("/proc/self/statm", "r");
-    if (statm == nullptr || std::fscanf(statm, "%ld", &pages) != 1)
-        std::abort();
-    std::fclose(statm);
-    return pages * sysconf(_SC_PAGESIZE);
+long AddressSpaceInUse() {
+  long pages = 0;
+  FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm == nullptr || std::fscanf(statm, "%ld", &pages) != 1) std::abort();
+  std::fclose(statm);
+  return pages * sysconf(_SC_PAGESIZE);
 }
 
 struct ChildReport {
-    int result;
-    size_t heapBefore;
-    size_t heapAfter;
-    char text[100];
+  int result;
+  size_t heapBefore;
+  size_t heapAfter;
+  char text[100];
 };
 
 // Runs the decoder in a child whose address space may grow by only 256 MiB
 // more, and returns what it saw; fails the test after 60 s.
-ChildReport DecodeUnderAddressLimit(const std::string& stream)
-{
-    int report[2];
-    EXPECT_EQ(pipe(report), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        close(report[0]);
-        const rlim_t limit = static_cast<rlim_t>(AddressSpaceInUse()) + (rlim_t{256} << 20);
-        const rlimit cap{limit, limit};
-        ChildReport r{};
-        if (setrlimit(RLIMIT_AS, &cap) == 0) {
-            char errorText[800] = {};
-            r.heapBefore = HeapInUse();
-            r.result = LZMADecodeData(reinterpret_cast<const unsigned char*>(stream.data()),
-                                      static_cast<int32_t>(stream.size()), errorText, 0);
-            r.heapAfter = HeapInUse();
-            std::snprintf(r.text, sizeof r.text, "%s", errorText);
-        } else {
-            r.result = -1;
-        }
-        (void)!write(report[1], &r, sizeof r);
-        _exit(0);
-    }
-    close(report[1]);
-    ChildReport r{};
-    r.result = -2;
-    pollfd wait{report[0], POLLIN, 0};
-    if (poll(&wait, 1, 60000) == 1 && read(report[0], &r, sizeof r) != sizeof r)
-        r.result = -2;
+ChildReport DecodeUnderAddressLimit(const std::string& stream) {
+  int report[2];
+  EXPECT_EQ(pipe(report), 0);
+  const pid_t child = fork();
+  if (child == 0) {
     close(report[0]);
-    if (r.result == -2)
-        kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-    return r;
+    const rlim_t limit = static_cast<rlim_t>(AddressSpaceInUse()) + (rlim_t{256} << 20);
+    const rlimit cap{limit, limit};
+    ChildReport r{};
+    if (setrlimit(RLIMIT_AS, &cap) == 0) {
+      char errorText[800] = {};
+      r.heapBefore = HeapInUse();
+      r.result = LZMADecodeData(reinterpret_cast<const unsigned char*>(stream.data()),
+                                static_cast<int32_t>(stream.size()), errorText, 0);
+      r.heapAfter = HeapInUse();
+      std::snprintf(r.text, sizeof r.text, "%s", errorText);
+    } else {
+      r.result = -1;
+    }
+    (void)!write(report[1], &r, sizeof r);
+    _exit(0);
+  }
+  close(report[1]);
+  ChildReport r{};
+  r.result = -2;
+  pollfd wait{report[0], POLLIN, 0};
+  if (poll(&wait, 1, 60000) == 1 && read(report[0], &r, sizeof r) != sizeof r) r.result = -2;
+  close(report[0]);
+  if (r.result == -2) kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  return r;
 }
 
-TEST(DecodeAllocationTest, DictionaryThatCannotBeAllocatedFailsAndFreesAll)
-{
-    if (kUnderAddressSanitizer)
-        GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: RLIMIT_AS cannot be set under it";
-    const std::string stream = XzLzmaAlone(SampleBytes(50000));
-    // The probabilities array is allocated before the dictionary fails: a
-    // small one (lc 3, lp 0) and the largest (lc 8, lp 4).
-    for (const int propertiesByte : {0x5D, 224}) {
-        std::string huge = WithDictionarySize(stream, 0xFFFFFFFF);
-        huge[0] = static_cast<char>(propertiesByte);
-        const ChildReport r = DecodeUnderAddressLimit(huge);
-        EXPECT_EQ(r.result, 1) << propertiesByte;
-        EXPECT_STREQ(r.text, "\nError: Can not allocate memory") << propertiesByte;
-        EXPECT_EQ(r.heapAfter, r.heapBefore) << "a block stayed allocated";
-    }
-    // The same limit leaves room for an 8 MiB dictionary.
-    const ChildReport sound = DecodeUnderAddressLimit(stream);
-    EXPECT_EQ(sound.result, 0);
-    EXPECT_STREQ(sound.text, "");
+TEST(DecodeAllocationTest, DictionaryThatCannotBeAllocatedFailsAndFreesAll) {
+  if (kUnderAddressSanitizer)
+    GTEST_SKIP()
+        << "AddressSanitizer reserves terabytes of address space: RLIMIT_AS cannot be set under it";
+  const std::string stream = XzLzmaAlone(SampleBytes(50000));
+  // The probabilities array is allocated before the dictionary fails: a
+  // small one (lc 3, lp 0) and the largest (lc 8, lp 4).
+  for (const int propertiesByte : {0x5D, 224}) {
+    std::string huge = WithDictionarySize(stream, 0xFFFFFFFF);
+    huge[0] = static_cast<char>(propertiesByte);
+    const ChildReport r = DecodeUnderAddressLimit(huge);
+    EXPECT_EQ(r.result, 1) << propertiesByte;
+    EXPECT_STREQ(r.text, "\nError: Can not allocate memory") << propertiesByte;
+    EXPECT_EQ(r.heapAfter, r.heapBefore) << "a block stayed allocated";
+  }
+  // The same limit leaves room for an 8 MiB dictionary.
+  const ChildReport sound = DecodeUnderAddressLimit(stream);
+  EXPECT_EQ(sound.result, 0);
+  EXPECT_STREQ(sound.text, "");
 }
 
 }  // namespace

@@ -10,11 +10,11 @@
 #include <vector>
 
 struct DecodeRun {
-    int result = -1;
-    std::string text;                 // what the call appended to the error text
-    std::vector<uint32_t> writes;     // the size of every write, in order
-    std::string output;               // the bytes written, in order
-    std::vector<uint32_t> requests;   // the output size asked of every decoder call
+  int result = -1;
+  std::string text;                // what the call appended to the error text
+  std::vector<uint32_t> writes;    // the size of every write, in order
+  std::string output;              // the bytes written, in order
+  std::vector<uint32_t> requests;  // the output size asked of every decoder call
 };
 
 // Decodes `stream` into a socket; `length` overrides the stream's length
@@ -24,7 +24,8 @@ DecodeRun DecodeToRecords(std::string_view stream, std::string_view initialText 
 DecodeRun DecodeToRecords(std::string_view stream, int32_t length);
 
 // Decodes into `fd` and returns the result, the appended text in `text`.
-int DecodeToFd(std::string_view stream, int fd, std::string* text, std::string_view initialText = "");
+int DecodeToFd(std::string_view stream, int fd, std::string* text,
+               std::string_view initialText = "");
 
 // The output sizes asked of the decoder since the last ResetDecoderRequests.
 const std::vector<uint32_t>& DecoderRequests();

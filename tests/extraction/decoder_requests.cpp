@@ -12,11 +12,12 @@ const std::vector<uint32_t>& DecoderRequests() { return g_requests; }
 void ResetDecoderRequests() { g_requests.clear(); }
 
 extern "C" SRes __real_LzmaDec_DecodeToBuf(CLzmaDec* p, Byte* dest, SizeT* destLen, const Byte* src,
-                                           SizeT* srcLen, ELzmaFinishMode finishMode, ELzmaStatus* status);
+                                           SizeT* srcLen, ELzmaFinishMode finishMode,
+                                           ELzmaStatus* status);
 
 extern "C" SRes __wrap_LzmaDec_DecodeToBuf(CLzmaDec* p, Byte* dest, SizeT* destLen, const Byte* src,
-                                           SizeT* srcLen, ELzmaFinishMode finishMode, ELzmaStatus* status)
-{
-    g_requests.push_back(static_cast<uint32_t>(*destLen));
-    return __real_LzmaDec_DecodeToBuf(p, dest, destLen, src, srcLen, finishMode, status);
+                                           SizeT* srcLen, ELzmaFinishMode finishMode,
+                                           ELzmaStatus* status) {
+  g_requests.push_back(static_cast<uint32_t>(*destLen));
+  return __real_LzmaDec_DecodeToBuf(p, dest, destLen, src, srcLen, finishMode, status);
 }

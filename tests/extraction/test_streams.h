@@ -24,7 +24,8 @@ void WriteFile(const std::string& path, std::string_view bytes);
 std::string SampleBytes(size_t size, uint32_t seed = 1);
 
 // xz --format=lzma with the shipped settings: end marker, no stored size.
-std::string XzLzmaAlone(std::string_view input, std::string_view xzOptions = "lc=3,lp=0,pb=2,dict=8MiB");
+std::string XzLzmaAlone(std::string_view input,
+                        std::string_view xzOptions = "lc=3,lp=0,pb=2,dict=8MiB");
 
 // lzma_alone e with `options` (-lc8 -lp4, -eos, -d12, ...); without -eos
 // the stream stores the input's size and has no end marker.

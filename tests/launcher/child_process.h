@@ -19,8 +19,8 @@ inline constexpr std::chrono::seconds kChildTimeout{20};
 
 struct ChildResult {
   bool timedOut = false;
-  int status = 0;       // as waitpid gives it
-  std::string output;   // what the child wrote on standard output
+  int status = 0;      // as waitpid gives it
+  std::string output;  // what the child wrote on standard output
 };
 
 // Runs `body` in a forked child whose standard output is captured; the

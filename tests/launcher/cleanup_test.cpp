@@ -92,8 +92,8 @@ TEST(RemoveTreeTest, WhatCannotBeRemovedStaysWithItsParents) {
   if (geteuid() != 0) GTEST_SKIP() << "hands the tree to another user: needs root";
   ScratchDir scratch;
   const std::string tree = scratch / "tree";
-  const std::string locked = tree + "/a/locked";      // mode 0500, holds a file
-  const std::string closed = tree + "/b/closed";      // mode 000, holds a file
+  const std::string locked = tree + "/a/locked";  // mode 0500, holds a file
+  const std::string closed = tree + "/b/closed";  // mode 000, holds a file
   fs::create_directories(locked);
   fs::create_directories(closed);
   WriteFile(locked + "/stuck", "s");

@@ -18,7 +18,8 @@ using launcher_test::ScratchDir;
 namespace fs = std::filesystem;
 
 std::size_t EntryCount(const std::string& dir) {
-  return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+  return static_cast<std::size_t>(
+      std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
 }
 
 bool InAlphabet(char c) { return kTempNameAlphabet.find(c) != std::string_view::npos; }
@@ -29,8 +30,8 @@ TEST(MkdtempTest, RefusedTemplatesStayUntouchedAndMakeNothing) {
   ScratchDir scratch;
   ASSERT_EQ(chdir(scratch.path().c_str()), 0);
   const char* const refused[] = {
-      "",           "X",          "XXXXXX",      "aXXXXX",  // six characters or fewer
-      "dirxxxxxx",  "dirXXXXX",   "dirXXXXXX/",  "dirXXXXXx", "dirXXXxXX",
+      "",          "X",        "XXXXXX",     "aXXXXX",  // six characters or fewer
+      "dirxxxxxx", "dirXXXXX", "dirXXXXXX/", "dirXXXXXx", "dirXXXxXX",
   };
   for (const char* text : refused) {
     char buffer[32];
@@ -61,7 +62,8 @@ TEST(MkdtempTest, MakesAPrivateDirectoryChangingOnlyTheLastSix) {
   umask(oldMask);
   ASSERT_EQ(made, text.data());
   EXPECT_EQ(text.compare(0, prefix.size(), prefix), 0);
-  for (std::size_t i = prefix.size(); i < text.size(); ++i) EXPECT_TRUE(InAlphabet(text[i])) << text;
+  for (std::size_t i = prefix.size(); i < text.size(); ++i)
+    EXPECT_TRUE(InAlphabet(text[i])) << text;
   struct stat st;
   ASSERT_EQ(lstat(text.c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
@@ -106,13 +108,19 @@ TEST_F(BaseDirTest, TmpdirIsTakenOnlyWhenItNamesADirectory) {
   const std::string link = scratch_ / "link";
   const std::string dangling = scratch_ / "dangling";
   fs::create_directory(dir);
-  { FILE* f = fopen(file.c_str(), "w"); ASSERT_NE(f, nullptr); fclose(f); }
+  {
+    FILE* f = fopen(file.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fclose(f);
+  }
   fs::create_directory_symlink(dir, link);
   fs::create_symlink(scratch_ / "nowhere", dangling);
-  const struct { const char* value; std::string expected; } cases[] = {
-      {nullptr, "/tmp"},       {"", "/tmp"},          {file.c_str(), "/tmp"},
-      {"/dev/null", "/tmp"},   {dangling.c_str(), "/tmp"},
-      {dir.c_str(), dir},      {link.c_str(), link},  {"/tmp/", "/tmp/"},
+  const struct {
+    const char* value;
+    std::string expected;
+  } cases[] = {
+      {nullptr, "/tmp"},          {"", "/tmp"},       {file.c_str(), "/tmp"}, {"/dev/null", "/tmp"},
+      {dangling.c_str(), "/tmp"}, {dir.c_str(), dir}, {link.c_str(), link},   {"/tmp/", "/tmp/"},
   };
   for (const auto& c : cases) {
     if (c.value == nullptr) {
@@ -126,7 +134,10 @@ TEST_F(BaseDirTest, TmpdirIsTakenOnlyWhenItNamesADirectory) {
 
 TEST(TempDirPathTest, SizedExactlyAndRelativeBaseAnchoredAtStart) {
   snprintf(g_StartDir, sizeof g_StartDir, "%s", "/home/user");
-  const struct { const char* base; const char* path; } cases[] = {
+  const struct {
+    const char* base;
+    const char* path;
+  } cases[] = {
       {"/tmp", "/tmp/orvanta.XXXXXX"},
       {"/tmp/", "/tmp//orvanta.XXXXXX"},
       {"work/tmp", "/home/user/work/tmp/orvanta.XXXXXX"},

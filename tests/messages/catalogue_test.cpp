@@ -96,8 +96,8 @@ TEST(Catalogue, Latin1TableIsTheUtf8TableTranscodedByIconv) {
     EXPECT_EQ(*converted, latin1[i]);
     for (const char c : std::string_view(latin1[i])) {
       const auto byte = static_cast<unsigned char>(c);
-      EXPECT_TRUE((byte >= 0x20 && byte <= 0x7E) || byte == 0xE9 || byte == 0xE8 ||
-                  byte == 0xE0 || byte == 0xEA || byte == 0xF4 || byte == 0xF9 || byte == 0xA0)
+      EXPECT_TRUE((byte >= 0x20 && byte <= 0x7E) || byte == 0xE9 || byte == 0xE8 || byte == 0xE0 ||
+                  byte == 0xEA || byte == 0xF4 || byte == 0xF9 || byte == 0xA0)
           << "byte " << static_cast<unsigned>(byte);
     }
   }
@@ -119,26 +119,56 @@ TEST(Catalogue, LauncherTextsAreExactInBothEncodings) {
        "Fichiers en cours d'extraction, veuillez patienter. (En fonction de la configuration de "
        "votre ordinateur, cela peut prendre un certain temps).",
        142},
-      {&ST_LZMA_ERR01, "Impossible d'allouer la m\xE9" "moire n\xE9" "cessaire.", 43,
-       "Impossible d'allouer la m\xC3\xA9" "moire n\xC3\xA9" "cessaire.", 45},
+      {&ST_LZMA_ERR01,
+       "Impossible d'allouer la m\xE9"
+       "moire n\xE9"
+       "cessaire.",
+       43,
+       "Impossible d'allouer la m\xC3\xA9"
+       "moire n\xC3\xA9"
+       "cessaire.",
+       45},
       {&ST_LZMA_ERR02,
-       "Impossible de cr\xE9" "er un r\xE9" "pertoire temporaire permettant d'extraire le contenu "
+       "Impossible de cr\xE9"
+       "er un r\xE9"
+       "pertoire temporaire permettant d'extraire le contenu "
        "du programme d'installation...",
        108,
-       "Impossible de cr\xC3\xA9" "er un r\xC3\xA9" "pertoire temporaire permettant d'extraire le "
+       "Impossible de cr\xC3\xA9"
+       "er un r\xC3\xA9"
+       "pertoire temporaire permettant d'extraire le "
        "contenu du programme d'installation...",
        110},
       {&ST_ER_EXIT, "Fin de l'installation...", 24, "Fin de l'installation...", 24},
-      {&ST_ER_UL01, "ERREUR : impossible de d\xE9" "terminer le r\xE9" "pertoire actuel", 54,
-       "ERREUR : impossible de d\xC3\xA9" "terminer le r\xC3\xA9" "pertoire actuel", 56},
-      {&ST_LZMA_WARN01, "%s pris par d\xE9" "faut et poursuite de l'op\xE9" "ration", 46,
-       "%s pris par d\xC3\xA9" "faut et poursuite de l'op\xC3\xA9" "ration", 48},
+      {&ST_ER_UL01,
+       "ERREUR : impossible de d\xE9"
+       "terminer le r\xE9"
+       "pertoire actuel",
+       54,
+       "ERREUR : impossible de d\xC3\xA9"
+       "terminer le r\xC3\xA9"
+       "pertoire actuel",
+       56},
+      {&ST_LZMA_WARN01,
+       "%s pris par d\xE9"
+       "faut et poursuite de l'op\xE9"
+       "ration",
+       46,
+       "%s pris par d\xC3\xA9"
+       "faut et poursuite de l'op\xC3\xA9"
+       "ration",
+       48},
       {&ST_ERR_INVALID_OPTION, "Utilisation d'une option incorrecte.", 36,
        "Utilisation d'une option incorrecte.", 36},
       {&ST_INFO_SUPPORTED_OPTION, "Options prises en charge\xA0:", 26,
        "Options prises en charge\xC2\xA0:", 27},
-      {&ST_INFO_INSTALL_PATH, "Pour installer Ulvek Lumena dans le r\xE9" "pertoire <DIR>.", 53,
-       "Pour installer Ulvek Lumena dans le r\xC3\xA9" "pertoire <DIR>.", 54},
+      {&ST_INFO_INSTALL_PATH,
+       "Pour installer Ulvek Lumena dans le r\xE9"
+       "pertoire <DIR>.",
+       53,
+       "Pour installer Ulvek Lumena dans le r\xC3\xA9"
+       "pertoire <DIR>.",
+       54},
       {&ST_INFO_DISPLAY_HELP, "Pour afficher ce message d'aide", 31,
        "Pour afficher ce message d'aide", 31},
   };
@@ -223,9 +253,9 @@ TEST(Catalogue, EnglishTextsAreTheSameAsciiBytesInBothTables) {
   EXPECT_EQ(std::string_view(ST_FOR), "for");
   EXPECT_NE(std::string_view(ST_ER_SUDO).find("sudo"), std::string_view::npos);
   for (const std::string_view text : {std::string_view(ST_FOR), std::string_view(ST_ER_SUDO)})
-    EXPECT_TRUE(std::all_of(text.begin(), text.end(),
-                            [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        << text;
+    EXPECT_TRUE(std::all_of(text.begin(), text.end(), [](char c) {
+      return static_cast<unsigned char>(c) < 0x80;
+    })) << text;
 }
 
 TEST(Catalogue, LastSetterCalledDecidesEverySlot) {

@@ -36,11 +36,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-enum kind { K_NONE, K_ALLOC, K_FORK, K_PIPE, K_GETCWD, K_WRITE, K_MKDIR, K_CHDIR,
-            K_UNLINK, K_RMDIR, K_WAITPID };
+enum kind {
+  K_NONE,
+  K_ALLOC,
+  K_FORK,
+  K_PIPE,
+  K_GETCWD,
+  K_WRITE,
+  K_MKDIR,
+  K_CHDIR,
+  K_UNLINK,
+  K_RMDIR,
+  K_WAITPID
+};
 
-static const char *const kKindNames[] = {"", "alloc", "fork", "pipe", "getcwd", "write",
-                                          "mkdir", "chdir", "unlink", "rmdir", "waitpid"};
+static const char* const kKindNames[] = {"",      "alloc", "fork",   "pipe",  "getcwd", "write",
+                                         "mkdir", "chdir", "unlink", "rmdir", "waitpid"};
 
 static struct {
   int armed;
@@ -56,28 +67,28 @@ static struct {
   char log[1024];
 } g;
 
-static enum kind kind_named(const char *name) {
+static enum kind kind_named(const char* name) {
   if (name == NULL) return K_NONE;
   for (size_t i = 1; i < sizeof kKindNames / sizeof kKindNames[0]; ++i)
     if (strcmp(name, kKindNames[i]) == 0) return (enum kind)i;
   return K_NONE;
 }
 
-static long number_from_env(const char *name, long fallback) {
-  const char *v = getenv(name);
+static long number_from_env(const char* name, long fallback) {
+  const char* v = getenv(name);
   return v != NULL && *v != '\0' ? strtol(v, NULL, 10) : fallback;
 }
 
 static void configure(void) {
-  const char *log = getenv("FAULT_LOG");
+  const char* log = getenv("FAULT_LOG");
   g.pid = (pid_t)number_from_env("FAULT_PID", -1);
   g.call = kind_named(getenv("FAULT_CALL"));
   g.after = kind_named(getenv("FAULT_AFTER"));
   g.nth = number_from_env("FAULT_NTH", 1);
   g.times = number_from_env("FAULT_TIMES", 1);
   g.size = number_from_env("FAULT_SIZE", -1);
-  const char *action = getenv("FAULT_ACTION");
-  g.action = action == NULL                 ? FAIL
+  const char* action = getenv("FAULT_ACTION");
+  g.action = action == NULL                  ? FAIL
              : strcmp(action, "sigint") == 0 ? RAISE_SIGINT
              : strcmp(action, "cwd") == 0    ? NOTE_CWD
                                              : FAIL;
@@ -88,14 +99,15 @@ static void configure(void) {
 /* Raw system calls, so that logging never re-enters the hooks. */
 static void note(enum kind k, long detail) {
   if (g.log[0] == '\0') return;
-  static const char *const kActionNames[] = {"failed", "sigint", "cwd"};
+  static const char* const kActionNames[] = {"failed", "sigint", "cwd"};
   char cwd[1024] = "";
   if (g.action == NOTE_CWD) {
     long n = syscall(SYS_readlinkat, AT_FDCWD, "/proc/self/cwd", cwd, sizeof cwd - 1);
     cwd[n > 0 ? n : 0] = '\0';
   }
   char line[1200];
-  int n = snprintf(line, sizeof line, "%s %s %ld %s\n", kActionNames[g.action], kKindNames[k], detail, cwd);
+  int n = snprintf(line, sizeof line, "%s %s %ld %s\n", kActionNames[g.action], kKindNames[k],
+                   detail, cwd);
   long fd = syscall(SYS_openat, AT_FDCWD, g.log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
   if (fd < 0) return;
   (void)syscall(SYS_write, fd, line, (size_t)n);
@@ -135,7 +147,7 @@ static void finish(int chosen_call) {
   }
 }
 
-#define REAL(name) \
+#define REAL(name)                      \
   static __typeof__(&name) real_##name; \
   if (real_##name == NULL) real_##name = (__typeof__(&name))dlsym(RTLD_NEXT, #name)
 
@@ -145,16 +157,16 @@ static void finish(int chosen_call) {
 static _Alignas(16) unsigned char arena[8192];
 static size_t arena_used;
 static int resolving;
-static void *(*real_malloc)(size_t);
-static void *(*real_calloc)(size_t, size_t);
-static void *(*real_realloc)(void *, size_t);
-static void (*real_free)(void *);
+static void* (*real_malloc)(size_t);
+static void* (*real_calloc)(size_t, size_t);
+static void* (*real_realloc)(void*, size_t);
+static void (*real_free)(void*);
 
-static int in_arena(const void *p) {
-  return (const unsigned char *)p >= arena && (const unsigned char *)p < arena + sizeof arena;
+static int in_arena(const void* p) {
+  return (const unsigned char*)p >= arena && (const unsigned char*)p < arena + sizeof arena;
 }
 
-static void *arena_alloc(size_t n) {
+static void* arena_alloc(size_t n) {
   size_t start = (arena_used + 15u) & ~(size_t)15u;
   if (start + n > sizeof arena) return NULL;
   arena_used = start + n;
@@ -165,37 +177,37 @@ static int resolve_allocator(void) {
   if (real_malloc != NULL) return 1;
   if (resolving) return 0;
   resolving = 1;
-  real_malloc = (void *(*)(size_t))dlsym(RTLD_NEXT, "malloc");
-  real_calloc = (void *(*)(size_t, size_t))dlsym(RTLD_NEXT, "calloc");
-  real_realloc = (void *(*)(void *, size_t))dlsym(RTLD_NEXT, "realloc");
-  real_free = (void (*)(void *))dlsym(RTLD_NEXT, "free");
+  real_malloc = (void* (*)(size_t))dlsym(RTLD_NEXT, "malloc");
+  real_calloc = (void* (*)(size_t, size_t))dlsym(RTLD_NEXT, "calloc");
+  real_realloc = (void* (*)(void*, size_t))dlsym(RTLD_NEXT, "realloc");
+  real_free = (void (*)(void*))dlsym(RTLD_NEXT, "free");
   resolving = 0;
   return real_malloc != NULL;
 }
 
-void *malloc(size_t n) {
+void* malloc(size_t n) {
   if (!resolve_allocator()) return arena_alloc(n);
   int c = chosen(K_ALLOC, (long)n);
   if (fail_now(c, ENOMEM)) return NULL;
-  void *p = real_malloc(n);
+  void* p = real_malloc(n);
   finish(c);
   return p;
 }
 
-void *calloc(size_t count, size_t n) {
+void* calloc(size_t count, size_t n) {
   if (!resolve_allocator()) return arena_alloc(count * n); /* static: already zero */
   int c = chosen(K_ALLOC, (long)(count * n));
   if (fail_now(c, ENOMEM)) return NULL;
-  void *p = real_calloc(count, n);
+  void* p = real_calloc(count, n);
   finish(c);
   return p;
 }
 
-void *realloc(void *p, size_t n) {
+void* realloc(void* p, size_t n) {
   if (in_arena(p)) {
-    void *q = malloc(n);
+    void* q = malloc(n);
     if (q != NULL) {
-      size_t left = (size_t)(arena + sizeof arena - (unsigned char *)p);
+      size_t left = (size_t)(arena + sizeof arena - (unsigned char*)p);
       memcpy(q, p, n < left ? n : left);
     }
     return q;
@@ -204,7 +216,7 @@ void *realloc(void *p, size_t n) {
   return real_realloc(p, n);
 }
 
-void free(void *p) {
+void free(void* p) {
   if (p == NULL || in_arena(p)) return;
   if (resolve_allocator()) real_free(p);
 }
@@ -213,25 +225,25 @@ void free(void *p) {
 /* A call that, chosen to fail, gives `failed`; `ok` tells its success from
  * its result r. */
 #define HOOK(type, name, kind, err, failed, ok, params, args) \
-  type name params { \
-    REAL(name); \
-    int c = chosen(kind, 0); \
-    if (fail_now(c, err)) return failed; \
-    type r = real_##name args; \
-    if (ok) succeeded(kind); \
-    finish(c); \
-    return r; \
+  type name params {                                          \
+    REAL(name);                                               \
+    int c = chosen(kind, 0);                                  \
+    if (fail_now(c, err)) return failed;                      \
+    type r = real_##name args;                                \
+    if (ok) succeeded(kind);                                  \
+    finish(c);                                                \
+    return r;                                                 \
   }
 
 HOOK(int, pipe, K_PIPE, EMFILE, -1, r == 0, (int fds[2]), (fds))
 HOOK(int, pipe2, K_PIPE, EMFILE, -1, r == 0, (int fds[2], int flags), (fds, flags))
-HOOK(int, mkdir, K_MKDIR, EACCES, -1, r == 0, (const char *path, mode_t mode), (path, mode))
-HOOK(int, chdir, K_CHDIR, EACCES, -1, r == 0, (const char *path), (path))
-HOOK(int, unlink, K_UNLINK, EACCES, -1, r == 0, (const char *path), (path))
-HOOK(int, rmdir, K_RMDIR, EACCES, -1, r == 0, (const char *path), (path))
-HOOK(char *, getcwd, K_GETCWD, ENAMETOOLONG, NULL, r != NULL, (char *buf, size_t size), (buf, size))
-HOOK(ssize_t, write, K_WRITE, EIO, -1, r >= 0, (int fd, const void *buf, size_t n), (fd, buf, n))
-HOOK(pid_t, waitpid, K_WAITPID, ECHILD, -1, r > 0, (pid_t pid, int *status, int options),
+HOOK(int, mkdir, K_MKDIR, EACCES, -1, r == 0, (const char* path, mode_t mode), (path, mode))
+HOOK(int, chdir, K_CHDIR, EACCES, -1, r == 0, (const char* path), (path))
+HOOK(int, unlink, K_UNLINK, EACCES, -1, r == 0, (const char* path), (path))
+HOOK(int, rmdir, K_RMDIR, EACCES, -1, r == 0, (const char* path), (path))
+HOOK(char*, getcwd, K_GETCWD, ENAMETOOLONG, NULL, r != NULL, (char* buf, size_t size), (buf, size))
+HOOK(ssize_t, write, K_WRITE, EIO, -1, r >= 0, (int fd, const void* buf, size_t n), (fd, buf, n))
+HOOK(pid_t, waitpid, K_WAITPID, ECHILD, -1, r > 0, (pid_t pid, int* status, int options),
      (pid, status, options))
 
 /* Success is counted, and SIGINT raised, in the parent only. */
@@ -248,7 +260,7 @@ pid_t fork(void) {
 }
 
 /* The kind depends on the flags. */
-int unlinkat(int dirfd, const char *path, int flags) {
+int unlinkat(int dirfd, const char* path, int flags) {
   REAL(unlinkat);
   enum kind k = (flags & AT_REMOVEDIR) ? K_RMDIR : K_UNLINK;
   int c = chosen(k, 0);
@@ -260,18 +272,18 @@ int unlinkat(int dirfd, const char *path, int flags) {
 }
 
 /* --- the start of main -------------------------------------------------- */
-typedef int (*main_fn)(int, char **, char **);
+typedef int (*main_fn)(int, char**, char**);
 static main_fn real_main;
 
-static int main_with_faults(int argc, char **argv, char **envp) {
+static int main_with_faults(int argc, char** argv, char** envp) {
   configure();
   return real_main(argc, argv, envp);
 }
 
-int __libc_start_main(main_fn main_function, int argc, char **argv, void (*init)(void),
-                      void (*fini)(void), void (*rtld_fini)(void), void *stack_end) {
-  typedef int (*start_fn)(main_fn, int, char **, void (*)(void), void (*)(void),
-                          void (*)(void), void *);
+int __libc_start_main(main_fn main_function, int argc, char** argv, void (*init)(void),
+                      void (*fini)(void), void (*rtld_fini)(void), void* stack_end) {
+  typedef int (*start_fn)(main_fn, int, char**, void (*)(void), void (*)(void), void (*)(void),
+                          void*);
   start_fn real_start = (start_fn)dlsym(RTLD_NEXT, "__libc_start_main");
   real_main = main_function;
   return real_start(main_with_faults, argc, argv, init, fini, rtld_fini, stack_end);
