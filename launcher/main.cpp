@@ -14,6 +14,7 @@
 #include "launcher/failure.h"
 #include "launcher/install_child.h"
 #include "launcher/interrupt.h"
+#include "launcher/mkdtemp.h"
 #include "launcher/options.h"
 #include "launcher/temp_dir.h"
 #include "messages/catalogue.h"

@@ -1,10 +1,9 @@
 #pragma once
 
 #include <cstddef>
-#include <string_view>
 
 // The private temporary directory: its path, the directory the user started
-// in, and the directory maker that turns the template into a fresh name.
+// in, and the template its name is made from.
 
 // Heap path of the temporary directory; null until main allocates it and
 // again after FreeTempDirPath.
@@ -16,10 +15,6 @@ inline constexpr std::size_t kStartDirSize = 1024;
 extern char g_StartDir[kStartDirSize];
 
 inline constexpr char kTempDirTemplate[16] = "/orvanta.XXXXXX";
-
-inline constexpr std::string_view kTempNameAlphabet =
-    "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-static_assert(kTempNameAlphabet.size() == 62);
 
 // The base of the temporary directory: TMPDIR when it names an existing
 // directory (stat follows links), else "/tmp". Never null; the caller only
@@ -39,16 +34,3 @@ std::size_t TempDirPathSize(const char* base);
 // Writes the path (absolute base, or start directory "/" relative base) followed
 // by kTempDirTemplate into `path`, which has TempDirPathSize(base) bytes.
 void FormTempDirPath(char* path, std::size_t size, const char* base);
-
-namespace launcher {
-
-// Replaces the last six characters of `path`, which must be "XXXXXX", with
-// random characters of kTempNameAlphabet and makes that directory with mode
-// 0700 in one attempt. Gives `path` when the directory was made; null when
-// `path` is null, shorter than 7 characters or not ending in "XXXXXX" (the
-// string is then untouched), when no random bytes could be had (untouched
-// too), or when the mkdir failed (the drawn characters stay). The caller
-// treats every null alike.
-char* mkdtemp(char* path);
-
-}  // namespace launcher

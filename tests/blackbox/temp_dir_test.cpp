@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/mkdtemp.h"
 #include "launcher/temp_dir.h"
 #include "tests/blackbox/sandbox.h"
 #include "tests/blackbox/texts.h"

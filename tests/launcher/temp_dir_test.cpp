@@ -1,4 +1,5 @@
 #include "launcher/temp_dir.h"
+#include "launcher/mkdtemp.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
