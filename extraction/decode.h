@@ -1,11 +1,16 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Decoding of an LZMA-alone stream held in memory into a file descriptor.
 
 // The most bytes one decoder call produces and one write call writes.
 inline constexpr uint32_t kChunkSize = 32768;
+
+// The size of the zeroed error text buffer that callers lend LZMADecodeData:
+// far more than the 36 bytes one call may append.
+inline constexpr std::size_t kErrorTextSize = 800;
 
 // Every chunk is decoded into this buffer and written from it; it keeps the
 // last chunk after a call. Shared by all calls: LZMADecodeData is not

@@ -23,6 +23,8 @@ void OpenMissingStandardFds() {
   }
 }
 
+// lfind needs only equality: 0 when the numbers are equal. Descriptor numbers
+// are non-negative ints, so the difference cannot overflow.
 int CompareFd(const void* a, const void* b) {
   return *static_cast<const int*>(a) - *static_cast<const int*>(b);
 }

@@ -14,7 +14,7 @@ void OpenMissingStandardFds();
 // The keep list of both children: standard input, output and error.
 inline constexpr int kStandardFds[] = {0, 1, 2};
 
-// lfind's comparator for descriptor numbers: *a minus *b; 0 means equal.
+// lfind's comparator for descriptor numbers, used by CloseAllFdsExcept.
 int CompareFd(const void* a, const void* b);
 
 // Closes every open descriptor whose number is not among the `count` numbers

@@ -1,10 +1,8 @@
 #include "launcher/extraction_child.h"
 
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <iterator>
 
 #include "launcher/descriptors.h"
@@ -15,6 +13,8 @@ namespace {
 
 void RedirectToDevNull(int target) {
   int fd = open("/dev/null", O_WRONLY);
+  // A failed open leaves the inherited stream in place. A 0 is left alone
+  // too: descriptor 0 is the pipe's read end once the child has set up.
   if (fd <= 0) return;
   if (fd != target) {
     (void)dup2(fd, target);
@@ -37,11 +37,4 @@ void RunExtractionChild(int readEnd, int writeEnd) {
   CloseAllFdsExcept(kStandardFds, std::size(kStandardFds));
   execvp(argv[0], argv);
   _exit(1);
-}
-
-void AwaitChildEnd(pid_t child) {
-  siginfo_t info;
-  while (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT) == -1 &&
-         errno == EINTR) {
-  }
 }

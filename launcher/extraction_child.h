@@ -1,7 +1,5 @@
 #pragma once
 
-#include <sys/types.h>
-
 // The extraction child: tar fed from the extraction pipe.
 
 // The extraction child's program and arguments, run by PATH.
@@ -11,7 +9,3 @@ inline constexpr const char* kTarArgv[] = {"tar", "-xf", "-", nullptr};
 // standard input and /dev/null its standard output and error, closes every
 // other descriptor and executes tar; ends with _exit(1) when that fails.
 [[noreturn]] void RunExtractionChild(int readEnd, int writeEnd);
-
-// Waits until `child` has ended without reaping it, so that its process id
-// stays taken; the caller reaps it with waitpid. Nothing to examine.
-void AwaitChildEnd(pid_t child);

@@ -27,15 +27,16 @@ char* MakeScriptPath() {
   return path;
 }
 
-int MakeInstallArgv(int argc, char* const argv[]) {
+int MakeInstallArgv(const char* scriptPath, int argc, char* const argv[]) {
   const std::size_t count = static_cast<std::size_t>(argc);
   g_InstallArgv = static_cast<char**>(calloc(count + 2, sizeof *g_InstallArgv));
   if (g_InstallArgv == nullptr) return 0;
   for (std::size_t j = 0; j < count; ++j) {
-    const std::size_t size = strlen(argv[j]) + 1;
+    const char* source = j == 0 ? scriptPath : argv[j];
+    const std::size_t size = strlen(source) + 1;
     g_InstallArgv[j] = static_cast<char*>(calloc(size, 1));
     if (g_InstallArgv[j] == nullptr) return 0;
-    memcpy(g_InstallArgv[j], argv[j], size);
+    memcpy(g_InstallArgv[j], source, size);
   }
   const std::size_t lzmaSize = strlen(g_StartDir) + sizeof kLzmaPrefix;
   g_InstallArgv[count] = static_cast<char*>(calloc(lzmaSize, 1));

@@ -6,16 +6,18 @@
 // copy); null until MakeInstallArgv allocates it.
 extern char** g_InstallArgv;
 
-// The script path, g_TempDir followed by "/UlvekLumena/INSTALL", in a
-// zero-filled heap string of exactly its size; null when it cannot be
-// allocated. The caller owns it.
+// The script path, g_TempDir followed by "/UlvekLumena/INSTALL", in a heap
+// string of exactly its size; null when it cannot be allocated. The caller
+// owns it.
 char* MakeScriptPath();
 
-// Fills g_InstallArgv: copies of argv[0] to argv[argc - 1], then
-// "--lzma=" followed by g_StartDir, then the null end. Gives 1 when the vector
-// is complete; 0 at the first allocation that fails, leaving what was made
-// until the process ends (FreeInstallArgv must not be registered then).
-int MakeInstallArgv(int argc, char* const argv[]);
+// Fills g_InstallArgv from the launcher's own `argc` and `argv`: a copy of
+// `scriptPath` in place of argument 0, copies of argv[1] to argv[argc - 1],
+// then "--lzma=" followed by g_StartDir, then the null end (with argc 0 only
+// the "--lzma=" entry). Gives 1 when the vector is complete; 0 at the first
+// allocation that fails, leaving what was made until the process ends
+// (FreeInstallArgv must not be registered then).
+int MakeInstallArgv(const char* scriptPath, int argc, char* const argv[]);
 
 // Exit handler: frees the strings of g_InstallArgv and the vector. Register
 // it only once MakeInstallArgv has given 1.

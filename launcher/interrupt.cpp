@@ -2,42 +2,26 @@
 
 #include <signal.h>
 
-#include <cerrno>
 #include <cstdlib>
 
 // SIGINT policy. catch_int ends the run with exit(1) from inside the handler,
 // which runs the exit handlers (malloc, free, stdio, opendir) on top of the
 // interrupted code; that is only sound when the interrupted code holds none
-// of their locks. So SIGINT stays blocked from the first step of the run on,
-// which also keeps a directory just made from being left behind before its
-// removal is registered, and is let through only where the launcher holds no
-// lock: around the wait for the install script and at explicit interrupt
-// points. catch_int keeps it blocked while the exit handlers run, so a second
-// SIGINT never starts a second exit. During the extraction (the child's
-// pause, the decode, the wait for tar) the decoder allocates and writes while
-// a SIGINT must still end the run promptly: there a handler that only kills
-// the extraction child and notes the interrupt is used; the decoder's next
-// write then fails (SIGPIPE is ignored), the decoder returns, and main takes
-// the interrupt once the child has ended, so tar no longer unpacks into the
-// tree being removed.
+// of their locks. So SIGINT stays blocked from the start of the run on, which
+// also keeps a directory just made from being left behind before its removal
+// is registered, and is let through only where the launcher holds no lock:
+// around the wait for the install script and at explicit interrupt points.
+// ExitInterrupted keeps it blocked while the exit handlers run, so a second
+// SIGINT never starts a second exit. The extraction stage has a policy of its
+// own while it decodes (extraction_guard.cpp).
 
 namespace {
-
-volatile sig_atomic_t g_ExtractionChild = 0;
-volatile sig_atomic_t g_InterruptSeen = 0;
 
 void SetInterruptMask(int how) {
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, SIGINT);
   (void)sigprocmask(how, &set, nullptr);
-}
-
-void catch_int_during_extraction(int) {
-  const int savedErrno = errno;
-  g_InterruptSeen = 1;
-  if (g_ExtractionChild > 0) (void)kill(g_ExtractionChild, SIGKILL);
-  errno = savedErrno;
 }
 
 }  // namespace
@@ -50,31 +34,27 @@ void TakePendingInterrupt() {
   BlockInterrupts();
 }
 
-void catch_int(int) {
-  (void)signal(SIGINT, catch_int);
+void ExitInterrupted() {
   BlockInterrupts();
   exit(1);
 }
 
-// A tar that dies early must make the decoder's write fail, not kill the
-// launcher before its clean-up.
+void catch_int(int) {
+  (void)signal(SIGINT, catch_int);
+  ExitInterrupted();
+}
+
+// The usage text and the decoder's writes must not kill the launcher when
+// their reader has gone: the write fails, and the run goes on to its status.
+void IgnoreBrokenPipes() { (void)signal(SIGPIPE, SIG_IGN); }
+
+// A launcher started with SIGCHLD ignored (some services and job runners leave
+// it so) would have its children reaped by the kernel, and every wait would
+// fail with ECHILD although the children did their work.
 void SetUpLauncherSignals() {
   BlockInterrupts();
   (void)signal(SIGINT, catch_int);
-  (void)signal(SIGPIPE, SIG_IGN);
-}
-
-void BeginExtractionInterrupts(pid_t child) {
-  g_ExtractionChild = child;
-  (void)signal(SIGINT, catch_int_during_extraction);
-  AllowInterrupts();
-}
-
-int EndExtractionInterrupts() {
-  BlockInterrupts();
-  (void)signal(SIGINT, catch_int);
-  g_ExtractionChild = 0;
-  return g_InterruptSeen;
+  (void)signal(SIGCHLD, SIG_DFL);
 }
 
 // tar and the script start with the dispositions a shell would give them, and

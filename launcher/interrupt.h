@@ -1,16 +1,22 @@
 #pragma once
 
-#include <sys/types.h>
+// SIGINT, SIGPIPE and SIGCHLD in the launcher and in its children (see the
+// policy in interrupt.cpp).
 
-// SIGINT and SIGPIPE in the launcher and in its children (see the policy in
-// interrupt.cpp).
-
-// SIGINT handler: installs itself again, keeps SIGINT blocked and calls
-// exit(1), so the exit handlers registered so far run once. Also called
-// directly by main to take an interrupt noted during the extraction.
+// SIGINT handler: installs itself again and ends the run through
+// ExitInterrupted.
 void catch_int(int signum);
 
-// Step 1 of the run: SIGINT blocked and handled by catch_int, SIGPIPE ignored.
+// The one way an interrupted run ends: SIGINT stays blocked while exit(1)
+// runs the exit handlers registered so far, once each.
+[[noreturn]] void ExitInterrupted();
+
+// First thing in main: a write to a closed pipe fails with EPIPE instead of
+// killing the launcher. Nothing to examine.
+void IgnoreBrokenPipes();
+
+// Before the run's first fork: SIGINT blocked and handled by catch_int, and
+// SIGCHLD at its default disposition so that the children can be waited for.
 void SetUpLauncherSignals();
 
 // Let a pending or arriving SIGINT through, and block it again. Between the
@@ -21,14 +27,6 @@ void BlockInterrupts();
 
 // An interrupt point: a pending SIGINT is taken here and does not return.
 void TakePendingInterrupt();
-
-// The extraction phase, from the parent's close of the read end until the
-// extraction child has ended (but is not yet reaped): a SIGINT then only kills
-// `child` and is noted. EndExtractionInterrupts blocks SIGINT again, puts
-// catch_int back and gives 1 when a SIGINT was noted, else 0; the caller then
-// reaps the child and, on 1, takes the interrupt with catch_int.
-void BeginExtractionInterrupts(pid_t child);
-int EndExtractionInterrupts();
 
 // In a child right after the fork: SIGINT and SIGPIPE to their default
 // disposition and SIGINT unblocked. Nothing to examine.

@@ -10,13 +10,9 @@ inline constexpr const char* kOptionNames[] = {"-h", "--help", "--install_path="
 // invalid-option line first. The results of the writes are not examined.
 void ShowUsage(int rejected);
 
-enum class OptionVerdict {
-  kRun,       // every argument examined was accepted: the run goes on
-  kHelp,      // a help request came first: usage text, status 0
-  kRejected,  // a rejected argument came first: usage text with the
-              // invalid-option line, status 1
-};
+enum class OptionVerdict { kRun, kHelp, kRejected };
 
 // Examines argv[1] onwards, in order, until argc or a null entry; the first
-// help request or rejected argument decides. Reads the arguments only.
+// help request (kHelp) or rejected argument (kRejected) decides, and kRun
+// means every argument was accepted. Reads the arguments only.
 OptionVerdict ExamineOptions(int argc, char* const argv[]);

@@ -26,11 +26,8 @@ const char* ChooseBaseDir();
 // fits and the caller reports the warning and goes on.
 int RecordStartDir(const char* base);
 
-// Size in bytes of the temporary path formed from `base` by FormTempDirPath:
-// a relative base is placed under the start directory when that is known,
-// even when it was too long for g_StartDir.
-std::size_t TempDirPathSize(const char* base);
-
-// Writes the path (absolute base, or start directory "/" relative base) followed
-// by kTempDirTemplate into `path`, which has TempDirPathSize(base) bytes.
-void FormTempDirPath(char* path, std::size_t size, const char* base);
+// The temporary path: `base` followed by kTempDirTemplate, in a heap string of
+// exactly its size that the caller owns and frees. A relative base is first put
+// under the working directory, unless that cannot be determined. Null when the
+// string cannot be allocated.
+char* MakeTempDirPath(const char* base);

@@ -24,21 +24,22 @@ TEST(InstallArgvTest, ScriptPathThenArgumentsThenLzma) {
   ASSERT_NE(path, nullptr);
   EXPECT_STREQ(path, "/tmp/orvanta.aB3xYz/UlvekLumena/INSTALL");
 
+  char self[] = "./setup";
   char arg1[] = "--install_path=/opt/a b";
   char arg2[] = "--install_path==";
   const struct {
     std::vector<char*> argv;  // argc entries, then the null end
     std::vector<std::string> expected;
   } cases[] = {
-      {{path, nullptr}, {path, "--lzma=/home/user"}},
-      {{path, arg1, arg2, nullptr}, {path, arg1, arg2, "--lzma=/home/user"}},
-      // An empty vector: the script path stands in the null end, nothing is
-      // copied, and "--lzma=" comes first.
-      {{path}, {"--lzma=/home/user"}},
+      {{self, nullptr}, {path, "--lzma=/home/user"}},
+      {{self, arg1, arg2, nullptr}, {path, arg1, arg2, "--lzma=/home/user"}},
+      // An empty vector: nothing is copied, not even the script path, and
+      // "--lzma=" comes first.
+      {{nullptr}, {"--lzma=/home/user"}},
   };
   for (const auto& c : cases) {
-    const int argc = static_cast<int>(c.expected.size()) - 1;
-    ASSERT_EQ(MakeInstallArgv(argc, c.argv.data()), 1);
+    const int argc = static_cast<int>(c.argv.size()) - 1;
+    ASSERT_EQ(MakeInstallArgv(path, argc, c.argv.data()), 1);
     EXPECT_EQ(InstallArgv(), c.expected);
     EXPECT_NE(g_InstallArgv[0], path);  // copies, not the caller's strings
     FreeInstallArgv();

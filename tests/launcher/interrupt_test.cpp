@@ -1,4 +1,5 @@
 #include "launcher/interrupt.h"
+#include "launcher/extraction_guard.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -39,8 +40,11 @@ void InterruptedExitHandler() {
 
 TEST(InterruptTest, AnInterruptRunsTheExitHandlersOnceWithStatusOne) {
   const auto result = RunInChild([] {
+    IgnoreBrokenPipes();
+    signal(SIGCHLD, SIG_IGN);
     SetUpLauncherSignals();
     if (!InterruptBlocked() || Disposition(SIGPIPE) != SIG_IGN) return 10;
+    if (Disposition(SIGCHLD) != SIG_DFL) return 11;
     atexit(InterruptedExitHandler);
     raise(SIGINT);  // stays pending while blocked
     printf("still running\n");
@@ -64,12 +68,12 @@ TEST(InterruptTest, DuringTheExtractionAnInterruptKillsTheChild) {
       pause();
       _exit(0);
     }
-    BeginExtractionInterrupts(child);
+    GuardExtraction(child);
     if (InterruptBlocked()) return 10;
     kill(getpid(), SIGINT);
     int status = 0;
     if (waitpid(child, &status, 0) != child) return 11;
-    const int noted = EndExtractionInterrupts();
+    const int noted = EndExtractionGuard();
     if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL) return 12;
     if (noted != 1 || !InterruptBlocked() || Disposition(SIGINT) != catch_int) return 13;
     return 0;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -82,9 +83,11 @@ TEST(MkdtempTest, NamesDifferWithinOneSecond) {
     names.insert(text);
   }
   EXPECT_EQ(names.size(), 200u);
+  // Every character of the alphabet is drawn: over 1200 draws the chance that
+  // a given one is missing by luck is about 3e-9.
   std::set<char> seen;
   for (const std::string& name : names) seen.insert(name.end() - 6, name.end());
-  EXPECT_GT(seen.size(), 50u);  // 1200 draws reach nearly all 62 characters
+  EXPECT_EQ(seen, std::set<char>(kTempNameAlphabet.begin(), kTempNameAlphabet.end()));
 }
 
 TEST(MkdtempTest, FailedMkdirGivesNullAndKeepsTheDrawnName) {
@@ -133,27 +136,47 @@ TEST_F(BaseDirTest, TmpdirIsTakenOnlyWhenItNamesADirectory) {
   }
 }
 
-TEST(TempDirPathTest, SizedExactlyAndRelativeBaseAnchoredAtStart) {
-  snprintf(g_StartDir, sizeof g_StartDir, "%s", "/home/user");
+TEST(TempDirPathTest, RelativeBaseAnchoredAtTheWorkingDirectory) {
+  ScratchDir scratch;
+  ASSERT_EQ(chdir(scratch.path().c_str()), 0);
+  const std::string cwd = scratch.path();
   const struct {
     const char* base;
-    const char* path;
+    std::string path;
   } cases[] = {
       {"/tmp", "/tmp/orvanta.XXXXXX"},
       {"/tmp/", "/tmp//orvanta.XXXXXX"},
-      {"work/tmp", "/home/user/work/tmp/orvanta.XXXXXX"},
-      {"%s%d", "/home/user/%s%d/orvanta.XXXXXX"},
+      {"work/tmp", cwd + "/work/tmp/orvanta.XXXXXX"},
+      {"%s%d", cwd + "/%s%d/orvanta.XXXXXX"},
   };
   for (const auto& c : cases) {
-    const std::size_t size = TempDirPathSize(c.base);
-    EXPECT_EQ(size, strlen(c.path) + 1) << c.base;
-    std::string path(size, '#');
-    FormTempDirPath(path.data(), size, c.base);
-    EXPECT_STREQ(path.c_str(), c.path);
+    char* path = MakeTempDirPath(c.base);
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path, c.path) << c.base;
+    free(path);
   }
-  // A start directory that could not be determined holds the base itself.
-  snprintf(g_StartDir, sizeof g_StartDir, "%s", "work/tmp");
-  EXPECT_EQ(TempDirPathSize("work/tmp"), strlen("work/tmp/orvanta.XXXXXX") + 1);
+  ASSERT_EQ(chdir("/"), 0);
+}
+
+// Past 1024 bytes the start directory is unknown to g_StartDir, but a relative
+// base is still anchored at it, so the tree stays reachable after the change
+// back at exit.
+TEST(TempDirPathTest, LongWorkingDirectoryStillAnchorsARelativeBase) {
+  ScratchDir scratch;
+  ASSERT_EQ(chdir(scratch.path().c_str()), 0);
+  const std::string level(200, 'd');
+  std::string cwd = scratch.path();
+  for (int i = 0; i < 6; ++i) {
+    ASSERT_EQ(mkdir(level.c_str(), 0700), 0);
+    ASSERT_EQ(chdir(level.c_str()), 0);
+    cwd += "/" + level;
+  }
+  ASSERT_EQ(RecordStartDir("rel"), 0);
+  char* path = MakeTempDirPath("rel");
+  ASSERT_NE(path, nullptr);
+  EXPECT_EQ(path, cwd + "/rel/orvanta.XXXXXX");
+  free(path);
+  ASSERT_EQ(chdir("/"), 0);
 }
 
 TEST(StartDirTest, RecordsTheWorkingDirectory) {

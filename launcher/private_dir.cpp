@@ -1,0 +1,41 @@
+#include "launcher/private_dir.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "launcher/cleanup.h"
+#include "launcher/failure.h"
+#include "launcher/mkdtemp.h"
+#include "launcher/temp_dir.h"
+#include "messages/catalogue.h"
+
+namespace {
+
+void ReportStartDirFallback(const char* base) {
+  fprintf(stderr, "%s\n", ST_ER_UL01);
+  fprintf(stderr, ST_LZMA_WARN01, base);
+  fprintf(stderr, "\n\n");
+}
+
+}  // namespace
+
+int EnterPrivateDir() {
+  const char* base = ChooseBaseDir();
+  if (!RecordStartDir(base)) ReportStartDirFallback(base);
+  g_TempDir = MakeTempDirPath(base);
+  if (g_TempDir == nullptr) {
+    PrintFailure(ST_LZMA_ERR01);
+    return 0;
+  }
+  (void)atexit(FreeTempDirPath);
+  if (launcher::mkdtemp(g_TempDir) == nullptr) {
+    PrintFailure(ST_LZMA_ERR02);
+    return 0;
+  }
+  // Registered only once the directory exists, so that the removal never
+  // touches a directory the launcher did not make.
+  (void)atexit(CleanupTempDir);
+  return chdir(g_TempDir) == 0;
+}
