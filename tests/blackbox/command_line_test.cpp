@@ -119,6 +119,24 @@ TEST_P(LangTable, PicksTheEncodingOfTheUsageText) {
 INSTANTIATE_TEST_SUITE_P(Values, LangTable, testing::ValuesIn(kLangs),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// The usage text going nowhere changes neither the status nor the run: the
+// launcher is not killed by SIGPIPE.
+TEST(CommandLineOutput, UsageIntoAPipeWithoutReaderKeepsTheStatus) {
+  const struct {
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {{{"-h"}, 0}, {{"--bad"}, 1}};
+  for (const auto& c : cases) {
+    Sandbox box;
+    Launch r = box.launch(BB_LAUNCHER_RECORD, c.args);
+    r.stdout_reader_gone = true;
+    Outcome o = run(r);
+    EXPECT_EQ(o.exit_code(), c.status) << c.args[0] << ": " << o.describe();
+    EXPECT_EQ(o.err, "");
+    EXPECT_TRUE(box.leftovers().empty()) << "a temporary directory was made";
+  }
+}
+
 TEST(CommandLineName, ProgramNameIsNeverExamined) {
   Sandbox box;
   Launch r = box.launch(BB_LAUNCHER_RECORD);

@@ -1,10 +1,16 @@
 // Every way a run can fail on the way, provoked in the real binary by the
 // preloaded fault shim where a healthy machine offers no honest way.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <ostream>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/blackbox/sandbox.h"
@@ -195,7 +201,7 @@ const FaultCase kFaults[] = {
 
 class Fault : public testing::TestWithParam<FaultCase> {};
 
-TEST_P(Fault, EndsTheRunAsSpecified) {
+TEST_P(Fault, EndsWithItsStatusTextAndLeftovers) {
   const FaultCase& c = GetParam();
   Sandbox box;
   const Sizes sizes = sizes_for(box);
@@ -264,27 +270,36 @@ TEST_P(Fault, EndsTheRunAsSpecified) {
 INSTANTIATE_TEST_SUITE_P(Cases, Fault, testing::ValuesIn(kFaults),
                          [](const auto& p) { return std::string(p.param.name); });
 
-// Streams that do not decode, and tars that do not unpack: the run fails and
-// the install stage never starts.
+// The general installation error, printed when tar fails or is killed.
+constexpr std::string_view kInstallError = "Une erreur s'est produite pendant l'installation.";
+
+// A failure line as the user reads it: the text, then the closing text.
+std::string failure_line(std::string_view text) { return join({text, " ", kUtf8.closing, "\n\n"}); }
+
+// Streams that do not decode, and tars that do not unpack: the run fails with
+// its one failure line, and the install stage never starts.
 struct BrokenCase {
   const char* name;
   const char* launcher;
-  const char* tar;          // fake tar first on PATH; nullptr: the real one
-  const char* stderr_text;  // must appear on standard error; nullptr: nothing there
+  const char* tar;      // fake tar first on PATH; nullptr: the real one
+  const char* failure;  // the failure line's text; nullptr: nothing on stderr
   bool path_without_tar = false;
 };
 void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
 
 const BrokenCase kBroken[] = {
     {"truncated_stream", BB_LAUNCHER_TRUNCATED, nullptr, "Decoding error = 1"},
-    {"bad_properties", BB_LAUNCHER_BADPROPS, nullptr, "Incorrect stream properties"},
-    {"stream_shorter_than_header", BB_LAUNCHER_SHORT, nullptr, "Can not read input file"},
-    {"tar_fails", BB_LAUNCHER_RECORD, "failing", nullptr},
-    {"tar_killed", BB_LAUNCHER_RECORD, "killed", nullptr},
+    {"bad_properties", BB_LAUNCHER_BADPROPS, nullptr, "Error: Incorrect stream properties"},
+    {"stream_shorter_than_header", BB_LAUNCHER_SHORT, nullptr, "Error: Can not read input file"},
+    // The archive arrives whole, but the stream ends before its stored size.
+    {"stored_size_past_the_archive", BB_LAUNCHER_OVERSIZED, nullptr, nullptr},
+    {"tar_fails", BB_LAUNCHER_RECORD, "failing", kInstallError.data()},
+    {"tar_killed", BB_LAUNCHER_RECORD, "killed", kInstallError.data()},
+    {"tar_unpacks_then_fails", BB_LAUNCHER_RECORD, "unpacks_then_fails", kInstallError.data()},
     // tar gone before reading: the launcher's write fails instead of the
     // launcher being killed by SIGPIPE.
-    {"tar_ends_without_reading", BB_LAUNCHER_BIG, "early", "Can not write output file"},
-    {"no_tar_on_path", BB_LAUNCHER_BIG, nullptr, nullptr, true},
+    {"tar_ends_without_reading", BB_LAUNCHER_BIG, "early", "Error: Can not write output file"},
+    {"no_tar_on_path", BB_LAUNCHER_BIG, nullptr, "Error: Can not write output file", true},
 };
 
 class Broken : public testing::TestWithParam<BrokenCase> {};
@@ -298,13 +313,26 @@ TEST_P(Broken, FailsWithoutRunningTheScript) {
   Outcome o = run(r);
   EXPECT_EQ(o.exit_code(), 1) << o.describe();
   EXPECT_EQ(o.out, notice_block(kUtf8));
-  if (c.stderr_text != nullptr) {
-    EXPECT_NE(o.err.find(c.stderr_text), std::string::npos) << o.describe();
-  } else if (!c.path_without_tar) {
-    EXPECT_EQ(o.err, "");
-  }
+  EXPECT_EQ(o.err, c.failure != nullptr ? failure_line(c.failure) : "");
   EXPECT_FALSE(box.script().started) << "the install stage ran on a tree that was not unpacked";
   EXPECT_EQ(box.leftovers(), std::vector<std::string>{});
+}
+
+// A TMPDIR too small for the product: tar fails part-way, and the user is
+// told that the installation failed.
+TEST(FullTmpdir, SaysTheInstallationFailed) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
+  Sandbox box;
+  if (mount("bb-small", box.tmp.c_str(), "tmpfs", 0, "size=256k,mode=0755") != 0)
+    GTEST_SKIP() << "cannot mount a tmpfs here: " << strerror(errno);
+  Launch r = box.launch(BB_LAUNCHER_BIG, {"--install_path=/opt/u"});
+  Outcome o = run(r);
+  const std::vector<std::string> left = box.leftovers();
+  umount2(box.tmp.c_str(), MNT_DETACH);
+  EXPECT_EQ(o.exit_code(), 1) << o.describe();
+  EXPECT_EQ(o.err, failure_line(kInstallError));
+  EXPECT_FALSE(box.script().started);
+  EXPECT_EQ(left, std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Broken, testing::ValuesIn(kBroken),

@@ -32,7 +32,12 @@ TEST(MainPath, ScriptAndTarGetExactlyWhatTheyShould) {
   Launch r = box.launch(BB_LAUNCHER_RECORD, args);
   set_env(r.env, "PATH", path_with_tar("recording"));
   set_env(r.env, "BB_ODD", "a b\tc'd\"e");
-  r.extra_fds = {5, 4000};
+  // Inherited descriptors, 3 among them, on a file that nothing else opens, so
+  // that a leak shows by its target as well as by its number.
+  const std::string inherited = box.scratch.path() + "/inherited";
+  write_file(inherited, "");
+  r.extra_fds = {3, 5, 4000};
+  r.extra_fd_file = inherited;
   r.nofile = rlim_t{1} << 20;
   struct rlimit lim {};
   getrlimit(RLIMIT_NOFILE, &lim);
@@ -60,6 +65,7 @@ TEST(MainPath, ScriptAndTarGetExactlyWhatTheyShould) {
   EXPECT_EQ(script.environ, r.env) << "the environment was changed";
   EXPECT_EQ(stray_fds(script, "INSTALL"), std::vector<int>{})
       << "descriptors leaked into the script";
+  EXPECT_EQ(fds_on(script, inherited), std::vector<int>{}) << "inherited descriptors in the script";
   EXPECT_EQ(script.fds[0], "/dev/null");
   EXPECT_EQ(script.fds[1].rfind("pipe:", 0), 0u) << script.fds[1];
   EXPECT_EQ(script.fds[2].rfind("pipe:", 0), 0u) << script.fds[2];
@@ -74,6 +80,7 @@ TEST(MainPath, ScriptAndTarGetExactlyWhatTheyShould) {
   EXPECT_EQ(tar.cwd, temp);
   EXPECT_EQ(tar.environ, r.env);
   EXPECT_EQ(stray_fds(tar, "/tar"), std::vector<int>{}) << "descriptors leaked into tar";
+  EXPECT_EQ(fds_on(tar, inherited), std::vector<int>{}) << "inherited descriptors in tar";
   EXPECT_EQ(tar.fds[0].rfind("pipe:", 0), 0u) << tar.fds[0];
   EXPECT_EQ(tar.fds[1], "/dev/null");
   EXPECT_EQ(tar.fds[2], "/dev/null");
@@ -116,6 +123,20 @@ TEST_P(ScriptStatus, BecomesTheRunsStatus) {
   EXPECT_EQ(o.err, "");
   EXPECT_EQ(o.out.rfind(notice_block(kUtf8), 0), 0u) << o.describe();
   EXPECT_EQ(box.script().started || exists(box.rec + "/started"), c.script_runs);
+  EXPECT_EQ(box.leftovers(), std::vector<std::string>{});
+}
+
+// Some services and job runners start programs with SIGCHLD ignored; the
+// children must still be waited for and the script's status passed on.
+TEST(MainPath, StartedWithSigchldIgnoredStillRunsTheScript) {
+  Sandbox box;
+  Launch r = box.launch(BB_LAUNCHER_RECORD, {"--install_path=/opt/u"});
+  r.env.push_back("BB_STATUS=3");
+  r.sigchld_ignored = true;
+  Outcome o = run(r);
+  EXPECT_EQ(o.exit_code(), 3) << o.describe();
+  EXPECT_EQ(o.err, "");
+  EXPECT_TRUE(box.script().started);
   EXPECT_EQ(box.leftovers(), std::vector<std::string>{});
 }
 

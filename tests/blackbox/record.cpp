@@ -51,6 +51,13 @@ std::vector<int> stray_fds(const Record& r, const std::string& script_name) {
   return stray;
 }
 
+std::vector<int> fds_on(const Record& r, const std::string& target) {
+  std::vector<int> on;
+  for (const auto& [fd, t] : r.fds)
+    if (t == target) on.push_back(fd);
+  return on;
+}
+
 bool deaf_to(const Record& r, int signal) {
   return ((r.ignored_signals | r.blocked_signals) >> (signal - 1)) & 1u;
 }

@@ -24,6 +24,8 @@ std::vector<std::string> split_nul(const std::string& s);
 // The descriptors above 2, except the interpreter's own one on the script
 // (its file name is given).
 std::vector<int> stray_fds(const Record& r, const std::string& script_name);
+// The descriptors open on `target`.
+std::vector<int> fds_on(const Record& r, const std::string& target);
 // The signal is ignored or blocked: it could not end the process.
 bool deaf_to(const Record& r, int signal);
 

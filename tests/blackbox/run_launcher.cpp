@@ -35,9 +35,14 @@ double since(Clock::time_point start) {
   sigset_t none;
   sigemptyset(&none);
   (void)sigprocmask(SIG_SETMASK, &none, nullptr);
+  if (r.sigchld_ignored) (void)signal(SIGCHLD, SIG_IGN);
 
   int devnull = open("/dev/null", O_RDWR);
   if (devnull < 0 || dup2(devnull, 0) < 0 || dup2(out_w, 1) < 0 || dup2(err_w, 2) < 0) _exit(126);
+  if (r.stdout_reader_gone) {
+    int gone[2];
+    if (pipe(gone) != 0 || close(gone[0]) != 0 || dup2(gone[1], 1) < 0) _exit(126);
+  }
   (void)close_range(3, ~0U, 0);
   if (r.nofile) {
     // Without CAP_SYS_RESOURCE the hard limit is as high as it goes.
@@ -51,7 +56,7 @@ double since(Clock::time_point start) {
     }
   }
   for (int fd : r.extra_fds) {
-    int f = open("/dev/null", O_RDONLY);
+    int f = open(r.extra_fd_file.c_str(), O_RDONLY);
     if (f < 0 || (f != fd && (dup2(f, fd) < 0 || close(f) < 0))) _exit(126);
   }
   (void)umask(r.umask_value);

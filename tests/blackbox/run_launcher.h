@@ -27,11 +27,14 @@ struct Launch {
   std::optional<std::string> argv0;  // default: exe
   std::vector<std::string> env;      // the whole environment, "NAME=value"
   std::string cwd;
-  std::vector<int> extra_fds;       // left open on /dev/null across the exec
+  std::vector<int> extra_fds;  // left open on extra_fd_file across the exec
+  std::string extra_fd_file = "/dev/null";
   std::vector<int> closed_std_fds;  // any of 0, 1, 2: closed at the exec
   std::optional<rlim_t>
       nofile;  // RLIMIT_NOFILE, soft and hard (or the hard limit, if lower and not to be raised)
-  bool as_nobody = false;  // privileges dropped before the exec
+  bool as_nobody = false;           // privileges dropped before the exec
+  bool sigchld_ignored = false;     // SIGCHLD ignored across the exec, as some services leave it
+  bool stdout_reader_gone = false;  // standard output a pipe whose reader has already exited
   mode_t umask_value = 022;
   std::vector<Interrupt> interrupts;
   std::chrono::milliseconds timeout{20000};  // launcher killed and run failed after it
