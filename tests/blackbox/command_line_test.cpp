@@ -22,27 +22,17 @@ struct CommandLineCase {
 };
 void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << c.name; }
 
+// Which argument decides is examined in process (tests/launcher); these rows
+// check what only the executable shows: the usage bytes and the status of
+// each verdict, nothing made before it, and arguments passed on unchanged.
 const CommandLineCase kCommandLines[] = {
     {"short_help", {"-h"}, Ends::Help},
     {"long_help", {"--help"}, Ends::Help},
-    {"help_twice", {"--help", "-h"}, Ends::Help},
     {"help_after_accepted", {"--install_path=/opt/u", "-h"}, Ends::Help},
-    {"help_decides_before_bad", {"-h", "--bogus"}, Ends::Help},
     {"bad_decides_before_help", {"--bogus", "-h"}, Ends::Rejected},
     {"install_path_without_value", {"--install_path="}, Ends::Rejected},
-    {"install_path_without_equals", {"--install_path"}, Ends::Rejected},
-    {"install_path_in_capitals", {"--INSTALL_PATH=/opt/u"}, Ends::Rejected},
-    {"bad_after_accepted", {"--install_path=/opt/u", "-x"}, Ends::Rejected},
-    {"capital_h", {"-H"}, Ends::Rejected},
-    {"help_in_capitals", {"--HELP"}, Ends::Rejected},
-    {"help_with_value", {"-h=1"}, Ends::Rejected},
-    {"long_help_with_value", {"--help=yes"}, Ends::Rejected},
-    {"help_with_letter", {"-hx"}, Ends::Rejected},
     {"empty_argument", {""}, Ends::Rejected},
-    {"one_hyphen", {"-"}, Ends::Rejected},
-    {"two_hyphens_are_no_end_marker", {"--", "-h"}, Ends::Rejected},
     {"no_arguments", {}, Ends::Runs},
-    {"one_character_value", {"--install_path=x"}, Ends::Runs},
     {"odd_values", {"--install_path==v", "--install_path=-h", "--install_path= a b "}, Ends::Runs},
 };
 

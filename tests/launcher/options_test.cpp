@@ -1,69 +1,78 @@
-// The command line of the shipped executable: which argument decides, the
-// exit status, and the usage text byte for byte in both encodings.
+// Which argument decides the command line, examined in process.
+
+#include "launcher/options.h"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "tests/blackbox/texts.h"
-#include "tests/launcher/child_process.h"
-
 namespace {
-
-using bb::kEncodings;
-using bb::kIso;
-using bb::usage;
-using launcher_test::ExitedWith;
-using launcher_test::RunProgram;
 
 struct Case {
   std::vector<std::string> args;  // after argument 0
-  bool rejected;                  // else a help request decides
+  OptionVerdict verdict;
 };
 
 const Case kCases[] = {
-    {{"-h"}, false},
-    {{"--help"}, false},
-    {{"-h", "-h"}, false},
-    {{"--help", "-h"}, false},
-    {{"-h", "bogus"}, false},
-    {{"--install_path=x", "-h"}, false},
-    {{"--install_path==-a b", "--install_path=/opt", "--help"}, false},
-    {{"--install_path="}, true},
-    {{"--install_path"}, true},
-    {{"--INSTALL_PATH=x"}, true},
-    {{"--install-path=x"}, true},
-    {{"-H"}, true},
-    {{"--HELP"}, true},
-    {{"-hx"}, true},
-    {{"--help=1"}, true},
-    {{""}, true},
-    {{"-"}, true},
-    {{"--"}, true},
-    {{"bogus", "-h"}, true},
-    {{"--install_path=x", "bogus", "--help"}, true},
+    {{}, OptionVerdict::kRun},
+    {{"-h"}, OptionVerdict::kHelp},
+    {{"--help"}, OptionVerdict::kHelp},
+    {{"-h", "-h"}, OptionVerdict::kHelp},
+    {{"--help", "-h"}, OptionVerdict::kHelp},
+    {{"-h", "bogus"}, OptionVerdict::kHelp},
+    {{"--install_path=x", "-h"}, OptionVerdict::kHelp},
+    {{"--install_path==-a b", "--install_path=/opt", "--help"}, OptionVerdict::kHelp},
+    {{"--install_path=x"}, OptionVerdict::kRun},
+    {{"--install_path==v", "--install_path=-h", "--install_path= a b "}, OptionVerdict::kRun},
+    {{"--install_path="}, OptionVerdict::kRejected},
+    {{"--install_path"}, OptionVerdict::kRejected},
+    {{"--INSTALL_PATH=x"}, OptionVerdict::kRejected},
+    {{"--install-path=x"}, OptionVerdict::kRejected},
+    {{"--install_path=x", "-x"}, OptionVerdict::kRejected},
+    {{"-H"}, OptionVerdict::kRejected},
+    {{"--HELP"}, OptionVerdict::kRejected},
+    {{"-hx"}, OptionVerdict::kRejected},
+    {{"-h=1"}, OptionVerdict::kRejected},
+    {{"--help=1"}, OptionVerdict::kRejected},
+    {{""}, OptionVerdict::kRejected},
+    {{"-"}, OptionVerdict::kRejected},
+    {{"--", "-h"}, OptionVerdict::kRejected},
+    {{"bogus", "-h"}, OptionVerdict::kRejected},
+    {{"--install_path=x", "bogus", "--help"}, OptionVerdict::kRejected},
 };
 
-TEST(UsageTest, FirstDecidingArgumentWinsAndUsageIsExact) {
-  for (const bb::Encoding& encoding : kEncodings) {
-    const std::string lang = "LANG=" + std::string(encoding.lang);
-    for (const Case& c : kCases) {
-      std::vector<std::string> args{"setup"};
-      args.insert(args.end(), c.args.begin(), c.args.end());
-      const auto result = RunProgram(SETUP_PATH, args, {lang});
-      std::string shown;
-      for (const std::string& a : c.args) shown += "[" + a + "]";
-      EXPECT_TRUE(ExitedWith(result, c.rejected ? 1 : 0)) << lang << " " << shown;
-      EXPECT_EQ(result.output, usage(*encoding.texts, c.rejected)) << lang << " " << shown;
-    }
+std::string Shown(const std::vector<std::string>& args) {
+  std::string shown;
+  for (const std::string& a : args) shown += "[" + a + "]";
+  return shown;
+}
+
+TEST(ExamineOptionsTest, FirstDecidingArgumentWins) {
+  for (const Case& c : kCases) {
+    std::vector<std::string> strings{"setup"};
+    strings.insert(strings.end(), c.args.begin(), c.args.end());
+    std::vector<char*> argv;
+    for (std::string& s : strings) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    EXPECT_EQ(ExamineOptions(static_cast<int>(strings.size()), argv.data()), c.verdict)
+        << Shown(c.args);
   }
 }
 
-TEST(UsageTest, UnsetLangPrintsTheIsoTable) {
-  const auto result = RunProgram(SETUP_PATH, {"setup", "--help"}, {});
-  EXPECT_TRUE(ExitedWith(result, 0));
-  EXPECT_EQ(result.output, usage(kIso, false));
+// Argument 0 is the program's name, never an option; a null entry ends the
+// examination even before argc.
+TEST(ExamineOptionsTest, ReadsFromArgumentOneUpToArgcOrANullEntry) {
+  char name[] = "-h";
+  char bogus[] = "bogus";
+  char help[] = "--help";
+  char* onlyName[] = {name, nullptr};
+  EXPECT_EQ(ExamineOptions(1, onlyName), OptionVerdict::kRun);
+  char* nullFirst[] = {name, nullptr, bogus, nullptr};
+  EXPECT_EQ(ExamineOptions(3, nullFirst), OptionVerdict::kRun);
+  char* pastArgc[] = {name, help, bogus, nullptr};
+  EXPECT_EQ(ExamineOptions(2, pastArgc), OptionVerdict::kHelp);
+  EXPECT_EQ(ExamineOptions(0, onlyName), OptionVerdict::kRun);
 }
 
 }  // namespace
