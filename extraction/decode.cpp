@@ -6,6 +6,9 @@
 
 #include <lzma/LzmaDec.h>
 
+#include "extraction/error_text.h"
+#include "extraction/write_file.h"
+
 unsigned char g_OutBuffer[kChunkSize];
 
 namespace {
@@ -20,8 +23,6 @@ constexpr int32_t kHeaderSize = kSizeFieldOffset + kSizeFieldBytes;
 constexpr uint32_t kFixedProbs = 1846;
 constexpr uint32_t kLiteralCoderProbs = 0x300;
 static_assert(sizeof(CLzmaProb) == 2, "the decoder is built with two-byte probabilities");
-
-constexpr const char* kIncorrectPropertiesMessage = "Incorrect stream properties";
 
 uint32_t ProbsCount(const CLzmaProps& props) {
   return kFixedProbs + (kLiteralCoderProbs << (props.lc + props.lp));

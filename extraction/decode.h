@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Decoding of an LZMA-alone stream held in memory into a file descriptor.
@@ -7,16 +8,14 @@
 // The most bytes one decoder call produces and one write call writes.
 inline constexpr uint32_t kChunkSize = 32768;
 
+// The size of the zeroed error text buffer that callers lend LZMADecodeData:
+// far more than the 36 bytes one call may append.
+inline constexpr std::size_t kErrorTextSize = 800;
+
 // Every chunk is decoded into this buffer and written from it; it keeps the
 // last chunk after a call. Shared by all calls: LZMADecodeData is not
 // re-entrant.
 extern unsigned char g_OutBuffer[kChunkSize];
-
-// "Can not read input file", "Can not write output file", "Can not allocate
-// memory": the texts that PrintError appends for those failures.
-extern const char* const kCantReadMessage;
-extern const char* const kCantWriteMessage;
-extern const char* const kCantAllocateMessage;
 
 // Decodes the `length` bytes at `data` (a 13-byte LZMA-alone header, then the
 // compressed data) and writes the decoded bytes to `outFd` in chunks of at
@@ -27,19 +26,7 @@ extern const char* const kCantAllocateMessage;
 // `errorText` ("\nError: " and a message, at most 35 characters, or
 // "\nDecoding error = 1\n"); a stream that ends before its stored size gives
 // 1 with no text. It never reads `errorText` but to find its end, so the
-// caller passes a NUL-terminated text with room for 36 more bytes. The
-// descriptor is only written, never closed. The caller decides what the
-// user sees: the driver prints nothing.
+// caller passes a NUL-terminated text with room for 36 more bytes (a zeroed
+// kErrorTextSize buffer). The descriptor is only written, never closed. The
+// caller decides what the user sees: the driver prints nothing.
 int LZMADecodeData(const unsigned char* data, int32_t length, char* errorText, int outFd);
-
-// Appends "\nError: " and `message`, unchanged, to the NUL-terminated text in
-// `buffer`. Always returns 1, so a failing function can return its result.
-int PrintError(char* buffer, const char* message);
-
-// One write call of `size` bytes, no retry: returns its result (bytes
-// written, or -1 with errno set), or 0 without a call when `size` is 0.
-int MyWriteFile(int fd, const void* data, uint32_t size);
-
-// Returns 1 when MyWriteFile took all `size` bytes (a size of 0 included),
-// 0 on a short or failed write; the caller then stops writing.
-int MyWriteFileAndCheck(int fd, const void* data, uint32_t size);

@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr std::size_t kErrorTextSize = 800;
-
 void ReportStartDirFallback(const char* base) {
   fprintf(stderr, "%s\n", ST_ER_UL01);
   fprintf(stderr, ST_LZMA_WARN01, base);

@@ -14,9 +14,6 @@
 
 namespace {
 
-// Room behind the caller's text for the longest text the driver appends.
-constexpr size_t kErrorTextSize = 800;
-
 // The bytes copied so that the last one sits right before a PROT_NONE page.
 struct GuardedBytes {
   void* map = MAP_FAILED;
