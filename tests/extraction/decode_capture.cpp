@@ -69,6 +69,7 @@ DecodeRun DecodeWithRecords(std::string_view stream, int32_t length, std::string
   });
   run.result = Decode(stream, length, pair[0], &run.text, initialText);
   run.requests = DecoderRequests();
+  run.produced = DecoderProduced();
   shutdown(pair[0], SHUT_WR);
   reader.join();
   close(pair[0]);
