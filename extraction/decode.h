@@ -25,8 +25,11 @@ extern unsigned char g_OutBuffer[kChunkSize];
 // written; 1 on any failure. On a failure it appends at most one text to
 // `errorText` ("\nError: " and a message, at most 35 characters, or
 // "\nDecoding error = 1\n"); a stream that ends before its stored size gives
-// 1 with no text. It never reads `errorText` but to find its end, so the
-// caller passes a NUL-terminated text with room for 36 more bytes (a zeroed
-// kErrorTextSize buffer). The descriptor is only written, never closed. The
-// caller decides what the user sees: the driver prints nothing.
+// 1 with no text. Damaged data, and compressed data that runs out before the
+// stream's end, are a decoding error: of the chunk in which that happens
+// nothing is written, so the output is a run of whole chunks. It never reads
+// `errorText` but to find its end, so the caller passes a NUL-terminated text
+// with room for 36 more bytes (a zeroed kErrorTextSize buffer). The
+// descriptor is only written, never closed. The caller decides what the
+// user sees: the driver prints nothing.
 int LZMADecodeData(const unsigned char* data, int32_t length, char* errorText, int outFd);
