@@ -13,7 +13,7 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "usage: bench_decode <readable LZMA-alone file>\n");
     return 2;
   }
-  char errorText[800] = {};
+  char errorText[kErrorTextSize] = {};
   const int result = LZMADecodeData(data, size, errorText, 1);
   if (result != 0) std::fprintf(stderr, "decoding failed:%s\n", errorText);
   std::free(data);

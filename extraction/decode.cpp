@@ -6,6 +6,9 @@
 
 #include <lzma/LzmaDec.h>
 
+#include "extraction/error_text.h"
+#include "extraction/write_file.h"
+
 unsigned char g_OutBuffer[kChunkSize];
 
 namespace {
@@ -21,17 +24,14 @@ constexpr uint32_t kFixedProbs = 1846;
 constexpr uint32_t kLiteralCoderProbs = 0x300;
 static_assert(sizeof(CLzmaProb) == 2, "the decoder is built with two-byte probabilities");
 
-constexpr const char* kIncorrectPropertiesMessage = "Incorrect stream properties";
-
 uint32_t ProbsCount(const CLzmaProps& props) {
   return kFixedProbs + (kLiteralCoderProbs << (props.lc + props.lp));
 }
 
 // One decoder call for at most `request` bytes, with everything not yet
-// consumed as its input. Returns 0 or the SDK's data error code (1). The SDK
-// reports input that runs out as a success that needs more input; all the
-// input is always offered, so a call that ends that way without producing
-// anything is a data error: the stream is cut short.
+// consumed as its input. Returns 0 when the call produced the whole request
+// or passed the end marker, else the SDK's data error code (1); on an error
+// nothing of the call is to be used.
 int DecodeChunk(CLzmaDec* state, const Byte* in, uint32_t inRemaining, uint32_t* consumed,
                 Byte* out, uint32_t request, uint32_t* produced) {
   SizeT inLength = inRemaining;
@@ -42,8 +42,13 @@ int DecodeChunk(CLzmaDec* state, const Byte* in, uint32_t inRemaining, uint32_t*
   *consumed = static_cast<uint32_t>(inLength);
   *produced = static_cast<uint32_t>(outLength);
   if (result != SZ_OK) return result;
-  if (status == LZMA_STATUS_NEEDS_MORE_INPUT && outLength == 0) return SZ_ERROR_DATA;
-  return SZ_OK;
+  // The SDK reports input that runs out as a success that needs more input,
+  // with what it could decode. All the input is always offered, so such a
+  // call has met a cut stream: it fails now, and its part chunk is never
+  // written. That holds for a request of 0 too (a bare header).
+  const bool cut = status == LZMA_STATUS_NEEDS_MORE_INPUT ||
+                   (outLength < request && status != LZMA_STATUS_FINISHED_WITH_MARK);
+  return cut ? SZ_ERROR_DATA : SZ_OK;
 }
 
 }  // namespace

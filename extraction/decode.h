@@ -17,12 +17,6 @@ inline constexpr std::size_t kErrorTextSize = 800;
 // re-entrant.
 extern unsigned char g_OutBuffer[kChunkSize];
 
-// "Can not read input file", "Can not write output file", "Can not allocate
-// memory": the texts that PrintError appends for those failures.
-extern const char* const kCantReadMessage;
-extern const char* const kCantWriteMessage;
-extern const char* const kCantAllocateMessage;
-
 // Decodes the `length` bytes at `data` (a 13-byte LZMA-alone header, then the
 // compressed data) and writes the decoded bytes to `outFd` in chunks of at
 // most kChunkSize bytes; with `outFd` 0 it decodes without writing.
@@ -31,20 +25,11 @@ extern const char* const kCantAllocateMessage;
 // written; 1 on any failure. On a failure it appends at most one text to
 // `errorText` ("\nError: " and a message, at most 35 characters, or
 // "\nDecoding error = 1\n"); a stream that ends before its stored size gives
-// 1 with no text. It never reads `errorText` but to find its end, so the
-// caller passes a NUL-terminated text with room for 36 more bytes. The
+// 1 with no text. Damaged data, and compressed data that runs out before the
+// stream's end, are a decoding error: of the chunk in which that happens
+// nothing is written, so the output is a run of whole chunks. It never reads
+// `errorText` but to find its end, so the caller passes a NUL-terminated text
+// with room for 36 more bytes (a zeroed kErrorTextSize buffer). The
 // descriptor is only written, never closed. The caller decides what the
 // user sees: the driver prints nothing.
 int LZMADecodeData(const unsigned char* data, int32_t length, char* errorText, int outFd);
-
-// Appends "\nError: " and `message`, unchanged, to the NUL-terminated text in
-// `buffer`. Always returns 1, so a failing function can return its result.
-int PrintError(char* buffer, const char* message);
-
-// One write call of `size` bytes, no retry: returns its result (bytes
-// written, or -1 with errno set), or 0 without a call when `size` is 0.
-int MyWriteFile(int fd, const void* data, uint32_t size);
-
-// Returns 1 when MyWriteFile took all `size` bytes (a size of 0 included),
-// 0 on a short or failed write; the caller then stops writing.
-int MyWriteFileAndCheck(int fd, const void* data, uint32_t size);

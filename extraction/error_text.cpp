@@ -1,10 +1,11 @@
-#include "extraction/decode.h"
+#include "extraction/error_text.h"
 
 #include <cstring>
 
 const char* const kCantReadMessage = "Can not read input file";
 const char* const kCantWriteMessage = "Can not write output file";
 const char* const kCantAllocateMessage = "Can not allocate memory";
+const char* const kIncorrectPropertiesMessage = "Incorrect stream properties";
 
 int PrintError(char* buffer, const char* message) {
   char* end = buffer + std::strlen(buffer);

@@ -1,4 +1,4 @@
-#include "extraction/decode.h"
+#include "extraction/write_file.h"
 
 #include <unistd.h>
 

@@ -56,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (g_pipeWriteEnd < 0) StartDrain();
 
-  char quiet[800] = {};
-  char piped[800] = {};
+  char quiet[kErrorTextSize] = {};
+  char piped[kErrorTextSize] = {};
   const int quietResult = LZMADecodeData(data, static_cast<int32_t>(size), quiet, 0);
   const int pipedResult = LZMADecodeData(data, static_cast<int32_t>(size), piped, g_pipeWriteEnd);
   if ((quietResult != 0 && quietResult != 1) || quietResult != pipedResult) __builtin_trap();

@@ -58,7 +58,7 @@ ChildReport DecodeUnderAddressLimit(const std::string& stream) {
     const rlimit cap{limit, limit};
     ChildReport r{};
     if (setrlimit(RLIMIT_AS, &cap) == 0) {
-      char errorText[800] = {};
+      char errorText[kErrorTextSize] = {};
       r.heapBefore = HeapInUse();
       r.result = LZMADecodeData(reinterpret_cast<const unsigned char*>(stream.data()),
                                 static_cast<int32_t>(stream.size()), errorText, 0);

@@ -14,9 +14,6 @@
 
 namespace {
 
-// Room behind the caller's text for the longest text the driver appends.
-constexpr size_t kErrorTextSize = 800;
-
 // The bytes copied so that the last one sits right before a PROT_NONE page.
 struct GuardedBytes {
   void* map = MAP_FAILED;
@@ -72,6 +69,7 @@ DecodeRun DecodeWithRecords(std::string_view stream, int32_t length, std::string
   });
   run.result = Decode(stream, length, pair[0], &run.text, initialText);
   run.requests = DecoderRequests();
+  run.produced = DecoderProduced();
   shutdown(pair[0], SHUT_WR);
   reader.join();
   close(pair[0]);

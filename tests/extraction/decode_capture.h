@@ -2,7 +2,7 @@
 
 // Running LZMADecodeData on a stream and seeing what it did: each write call
 // (one record of a SOCK_SEQPACKET socket pair), each request made of the
-// decoder, the result and the text appended.
+// decoder and what it produced, the result and the text appended.
 
 #include <cstdint>
 #include <string>
@@ -15,6 +15,7 @@ struct DecodeRun {
   std::vector<uint32_t> writes;    // the size of every write, in order
   std::string output;              // the bytes written, in order
   std::vector<uint32_t> requests;  // the output size asked of every decoder call
+  std::vector<uint32_t> produced;  // what every decoder call gave, used or not
 };
 
 // Decodes `stream` into a socket; `length` overrides the stream's length
@@ -27,6 +28,8 @@ DecodeRun DecodeToRecords(std::string_view stream, int32_t length);
 int DecodeToFd(std::string_view stream, int fd, std::string* text,
                std::string_view initialText = "");
 
-// The output sizes asked of the decoder since the last ResetDecoderRequests.
+// The output sizes asked of the decoder, and those it produced, since the
+// last ResetDecoderRequests.
 const std::vector<uint32_t>& DecoderRequests();
+const std::vector<uint32_t>& DecoderProduced();
 void ResetDecoderRequests();

@@ -157,6 +157,9 @@ TEST(DecodeStreamTest, StreamsThatEndTooSoonFail) {
   const std::string in300k = SampleBytes(300000, 5);
   const std::string xz300k = XzLzmaAlone(in300k);
   const std::string sdk300k = SdkLzmaAlone(in300k, "");
+  const std::string sdk100k = SdkLzmaAlone(in, "");
+  // A 4 KiB window: one request wraps it eight times.
+  const std::string smallWindow300k = SdkLzmaAlone(in300k, "-d12 -eos");
   const std::vector<ShortCase> cases = {
       // The end marker comes first: the pass behind it produces nothing.
       {"stored size above the stream's", WithStoredSize(XzStream100k(), 150000), &in, true, "", "",
@@ -180,6 +183,18 @@ TEST(DecodeStreamTest, StreamsThatEndTooSoonFail) {
        kDataError,
        "earlier text",
        {}},
+      {"cut with a small window",
+       smallWindow300k.substr(0, smallWindow300k.size() / 2),
+       &in300k,
+       false,
+       kDataError,
+       "",
+       {}},
+      // Cut within the fourth pass: that pass fails, and no fifth follows.
+      {"cut in the last chunk", XzStream100k().substr(0, XzStream100k().size() - 40), &in, false,
+       kDataError, "", WholeChunks(4)},
+      {"cut in the last, shorter request", sdk100k.substr(0, sdk100k.size() - 40), &in, false,
+       kDataError, "", kChunks100k},
   };
   for (const ShortCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -198,6 +213,16 @@ TEST(DecodeStreamTest, StreamsThatEndTooSoonFail) {
     EXPECT_TRUE(c.input->compare(0, run.output.size(), run.output) == 0)
         << "written bytes are no prefix";
     for (size_t i = 0; i + 1 < run.writes.size(); ++i) EXPECT_EQ(run.writes[i], kChunkSize);
+    if (c.text == kDataError) {
+      // The cut is met within a pass, which stops short of its request: that
+      // pass is the failing one, so only whole chunks reach the output and no
+      // call follows it.
+      ASSERT_FALSE(run.produced.empty());
+      EXPECT_GT(run.produced.back(), 0u) << "the cut falls on a chunk boundary";
+      EXPECT_LT(run.produced.back(), run.requests.back()) << "a call after the failing one";
+      EXPECT_EQ(run.writes, WholeChunks(run.requests.size() - 1))
+          << "part of the failing pass was written";
+    }
   }
 }
 

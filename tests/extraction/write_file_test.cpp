@@ -6,7 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "extraction/decode.h"
+#include "extraction/error_text.h"
+#include "extraction/write_file.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ TEST(PrintErrorTest, MessageTexts) {
   EXPECT_STREQ(kCantReadMessage, "Can not read input file");
   EXPECT_STREQ(kCantWriteMessage, "Can not write output file");
   EXPECT_STREQ(kCantAllocateMessage, "Can not allocate memory");
+  EXPECT_STREQ(kIncorrectPropertiesMessage, "Incorrect stream properties");
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ TEST(ShippedPayloadTest, DemoArchiveHoldsTheProductWithRelativeNames) {
   const int fd = open(tarFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   ASSERT_GE(fd, 0);
   const std::string stream = Embedded(DEMO_EXECUTABLE);
-  char errorText[800] = {};
+  char errorText[kErrorTextSize] = {};
   EXPECT_EQ(LZMADecodeData(reinterpret_cast<const unsigned char*>(stream.data()),
                            static_cast<int32_t>(stream.size()), errorText, fd),
             0)
