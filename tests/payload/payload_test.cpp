@@ -186,4 +186,28 @@ TEST(BuildStepTest, ChangedProductRebuildsTheStream) {
   EXPECT_FALSE(rebuilt() == added) << "removing a file did not rebuild the stream";
 }
 
+// The demo script shows the contract: it runs in the private directory, so a
+// relative install path is resolved against the "--lzma=" start directory.
+TEST(DemoScriptTest, ResolvesARelativeInstallPathAgainstTheStartDirectory) {
+  const struct {
+    std::string args;
+    std::string shown;
+  } cases[] = {
+      {"--install_path=rel/dir --lzma=/home/u", "/home/u/rel/dir"},
+      {"--install_path=/srv/ulvek --lzma=/home/u", "/srv/ulvek"},
+      {"--lzma=/home/u", "/opt/UlvekLumena"},
+  };
+  const std::string output = ScratchDir() + "/demo.out";
+  for (const auto& c : cases) {
+    ASSERT_EQ(RunBounded("cd " + ShellQuoted(ScratchDir()) + " && " +
+                         ShellQuoted(std::string(DEMO_DIR) + "/UlvekLumena/INSTALL") + " " +
+                         c.args + " > " + ShellQuoted(output)),
+              0);
+    EXPECT_NE(ReadFile(output).find("R\xc3\xa9pertoire d'installation : " + c.shown + "\n"),
+              std::string::npos)
+        << c.args << "\n"
+        << ReadFile(output);
+  }
+}
+
 }  // namespace
