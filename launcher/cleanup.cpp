@@ -1,16 +1,14 @@
 #include "launcher/cleanup.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "launcher/failure.h"
 #include "launcher/temp_dir.h"
-#include "messages/catalogue.h"
 
 void FreeTempDirPath() {
   free(g_TempDir);
@@ -19,36 +17,37 @@ void FreeTempDirPath() {
 
 void CleanupTempDir() {
   (void)chdir(g_StartDir);
-  if (g_TempDir != nullptr) (void)RemoveTree(g_TempDir);
+  if (g_TempDir != nullptr) (void)RemoveTree(AT_FDCWD, g_TempDir);
 }
 
-int RemoveFile(const char* path) {
-  if (path == nullptr || path[0] == '\0') return 0;
-  return unlink(path) == -1 ? 0 : 1;
+int RemoveFile(int dirFd, const char* name) {
+  if (name == nullptr || name[0] == '\0') return 0;
+  return unlinkat(dirFd, name, 0) == -1 ? 0 : 1;
 }
 
-int RemoveTree(const char* path) {
-  if (path == nullptr || path[0] == '\0') return 0;
-  DIR* dir = opendir(path);
-  if (dir == nullptr) return 0;
-  const std::size_t pathLength = strlen(path);
+// Each level works relative to the directory it holds open, never by path:
+// a process still writing into the tree (the script goes on after an
+// interrupt) may swap a directory for a link between fstatat and openat, and
+// O_NOFOLLOW refuses the link rather than entering it. With no path built,
+// depth meets no PATH_MAX either.
+int RemoveTree(int dirFd, const char* name) {
+  if (name == nullptr || name[0] == '\0') return 0;
+  const int fd = openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd == -1) return 0;
+  DIR* dir = fdopendir(fd);
+  if (dir == nullptr) {
+    (void)close(fd);
+    return 0;
+  }
   while (const dirent* entry = readdir(dir)) {
     if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0) continue;
-    const std::size_t size = pathLength + strlen(entry->d_name) + 2;
-    char* child = static_cast<char*>(malloc(size));
-    if (child == nullptr) {
-      PrintFailure(ST_LZMA_ERR01);
-      continue;
-    }
-    snprintf(child, size, "%s/%s", path, entry->d_name);
     struct stat st;
-    if (lstat(child, &st) == 0 && S_ISDIR(st.st_mode)) {
-      (void)RemoveTree(child);
+    if (fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
+      (void)RemoveTree(fd, entry->d_name);
     } else {
-      (void)RemoveFile(child);
+      (void)RemoveFile(fd, entry->d_name);
     }
-    free(child);
   }
   (void)closedir(dir);
-  return rmdir(path) == 0 ? 1 : 0;
+  return unlinkat(dirFd, name, AT_REMOVEDIR) == 0 ? 1 : 0;
 }

@@ -1,8 +1,5 @@
 #pragma once
 
-// Clean-up at exit: the exit handlers that release the temporary path and
-// remove the temporary tree, and the depth-first removal they use.
-
 // Exit handler: frees g_TempDir and sets it to null.
 void FreeTempDirPath();
 
@@ -10,13 +7,16 @@ void FreeTempDirPath();
 // removes the tree at g_TempDir when it is not null.
 void CleanupTempDir();
 
-// Removes the directory at `path` and everything below it, depth-first,
-// never following a link. Gives 1 when the directory itself was removed,
-// else 0 (null or empty path, not openable, or something in it stayed). A
-// child path that cannot be allocated is reported on standard error and its
-// entry stays; nothing else is printed. Callers ignore the result or test it.
-int RemoveTree(const char* path);
+// Removes the directory `name`, resolved against the open directory `dirFd`
+// (AT_FDCWD: the working directory; a path is then accepted), and everything
+// below it, depth-first. Nothing below it is reached by path: the walk holds
+// one open directory per level and never follows a link, not even `name`
+// itself when it is one. Gives 1 when the directory itself was removed, else
+// 0 (null or empty name, not an openable directory, or something in it
+// stayed). Prints nothing. Callers ignore the result or test it.
+int RemoveTree(int dirFd, const char* name);
 
-// Unlinks `path`. Gives 1 when it was unlinked, 0 for a null or empty path or
-// a refused unlink. Prints nothing.
-int RemoveFile(const char* path);
+// Unlinks `name` in the open directory `dirFd` (AT_FDCWD: the working
+// directory). Gives 1 when it was unlinked, 0 for a null or empty name or a
+// refused unlink. Prints nothing.
+int RemoveFile(int dirFd, const char* name);

@@ -43,6 +43,37 @@ TEST(Cleanup, RemovesEverythingAndFollowsNoLink) {
   EXPECT_EQ(snapshot(box.outside), before) << "something outside the tree was touched";
 }
 
+// Something still writing into the tree swaps the directory "nest" for a link
+// to the outside right after the removal has looked at it and before it
+// opens it: the link is not entered, and the walk goes on with the rest.
+TEST(Cleanup, DirectorySwappedForALinkMidRemovalLeadsNowhere) {
+  Sandbox box;
+  make_outside(box);
+  const auto before = snapshot(box.outside);
+  Launch r = box.launch(BB_LAUNCHER_MESS);
+  const std::string log = box.scratch.path() + "/fault.log";
+  preload_shim(r, log,
+               {"FAULT_CALL=stat", "FAULT_NAME=nest", "FAULT_ACTION=swap",
+                "FAULT_LINK=" + box.outside + "/dir"});
+  Outcome o = run(r);
+  EXPECT_EQ(o.exit_code(), 0) << o.describe();
+  EXPECT_EQ(o.err, "");
+  ASSERT_TRUE(exists(box.rec + "/started"));
+  ASSERT_FALSE(read_file(log).empty()) << "the removal never looked at nest";
+  EXPECT_EQ(snapshot(box.outside), before) << "the removal followed the planted link";
+  const auto left = box.leftovers();
+  ASSERT_GE(left.size(), 3u) << testing::PrintToString(left);
+  struct stat nest {};
+  ASSERT_EQ(lstat((box.tmp + "/" + left[0] + "/work/nest").c_str(), &nest), 0);
+  EXPECT_TRUE(S_ISLNK(nest.st_mode)) << "the planted link was not left as it is";
+  // Only the link stays, with what was moved aside if the walk missed it.
+  for (const auto& entry : left) {
+    EXPECT_TRUE(entry == left[0] || entry == left[0] + "/work" ||
+                entry.rfind(left[0] + "/work/nest", 0) == 0)
+        << entry;
+  }
+}
+
 // Without privileges the directory of mode 000 cannot be read: it stays with
 // its contents, and so do the directories above it, all else goes, quietly.
 TEST(Cleanup, LeavesWhatItCannotOpen) {

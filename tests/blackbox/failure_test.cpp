@@ -21,19 +21,16 @@ namespace {
 
 // The exact sizes of the launcher's own heap strings for one sandbox.
 struct Sizes {
-  size_t temp_path, script_path, argv_vector, argument_copy, lzma_argument, child_path;
+  size_t temp_path, script_path, argv_vector, argument_copy, lzma_argument;
 };
 
 const std::string kArgument = "--install_path=" + std::string(70, 'q');
 
 Sizes sizes_for(const Sandbox& box) {
   const size_t temp = box.tmp.size() + 15;  // base + "/orvanta.XXXXXX"
-  return {temp + 1,
-          temp + kScriptTail.size() + 1,
+  return {temp + 1, temp + kScriptTail.size() + 1,
           (2 + 2) * sizeof(char*),  // argc 2: the name and kArgument
-          kArgument.size() + 1,
-          real_path(box.start).size() + 8,
-          temp + 1 + std::string("UlvekLumena").size() + 1};
+          kArgument.size() + 1, real_path(box.start).size() + 8};
 }
 
 std::string size_is(size_t n) { return "FAULT_SIZE=" + std::to_string(n); }
@@ -53,7 +50,6 @@ struct FaultCase {
   Err err;
   const char* decoder_text;  // Err::DecoderText
   Script script;
-  bool tree_stays = false;
   const char* launcher = BB_LAUNCHER_RECORD;
 };
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
@@ -185,18 +181,6 @@ const FaultCase kFaults[] = {
      Err::NoCwd,
      nullptr,
      Script::Runs},
-    // The clean-up cannot build the path of the tree's only entry: that
-    // entry, and so the whole tree, stays; the run's status is untouched.
-    {"cleanup_child_path_allocation",
-     {"FAULT_CALL=alloc", "FAULT_AFTER=fork"},
-     &Sizes::child_path,
-     "fr_FR.UTF-8",
-     0,
-     Out::NoticeAndScript,
-     Err::NoMemory,
-     nullptr,
-     Script::Runs,
-     true},
 };
 
 class Fault : public testing::TestWithParam<FaultCase> {};
@@ -206,9 +190,9 @@ TEST_P(Fault, EndsWithItsStatusTextAndLeftovers) {
   Sandbox box;
   const Sizes sizes = sizes_for(box);
   ASSERT_EQ((std::set<size_t>{sizes.temp_path, sizes.script_path, sizes.argv_vector,
-                              sizes.argument_copy, sizes.lzma_argument, sizes.child_path})
+                              sizes.argument_copy, sizes.lzma_argument})
                 .size(),
-            6u)
+            5u)
       << "the sandbox's paths make two of the sizes equal";
   const Texts& t = std::string_view(c.lang) == "C" ? kIso : kUtf8;
   Launch r = box.launch(c.launcher, {kArgument}, c.lang);
@@ -258,13 +242,7 @@ TEST_P(Fault, EndsWithItsStatusTextAndLeftovers) {
   if (c.script != Script::MayRun) {
     EXPECT_EQ(box.script().started, c.script == Script::Runs);
   }
-  if (c.tree_stays) {
-    const auto left = box.leftovers();
-    ASSERT_EQ(left.size(), 3u) << testing::PrintToString(left);
-    EXPECT_EQ(left[2], left[0] + std::string(kScriptTail));
-  } else {
-    EXPECT_EQ(box.leftovers(), std::vector<std::string>{});
-  }
+  EXPECT_EQ(box.leftovers(), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Fault, testing::ValuesIn(kFaults),

@@ -63,7 +63,7 @@ std::vector<std::string> list_tree(const std::string& dir) {
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(dir, ec);
        !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    entries.push_back(fs::relative(it->path(), dir).string());
+    entries.push_back(it->path().lexically_relative(dir).string());
   }
   std::sort(entries.begin(), entries.end());
   return entries;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -35,19 +36,19 @@ bool Exists(const std::string& path) {
 }
 
 TEST(RemoveTreeTest, NullAndEmptyPathsTouchNothing) {
-  EXPECT_EQ(RemoveTree(nullptr), 0);
-  EXPECT_EQ(RemoveTree(""), 0);
-  EXPECT_EQ(RemoveFile(nullptr), 0);
-  EXPECT_EQ(RemoveFile(""), 0);
+  EXPECT_EQ(RemoveTree(AT_FDCWD, nullptr), 0);
+  EXPECT_EQ(RemoveTree(AT_FDCWD, ""), 0);
+  EXPECT_EQ(RemoveFile(AT_FDCWD, nullptr), 0);
+  EXPECT_EQ(RemoveFile(AT_FDCWD, ""), 0);
 }
 
 TEST(RemoveTreeTest, RemovesAnEmptyDirectory) {
   ScratchDir scratch;
   const std::string dir = scratch / "empty";
   fs::create_directory(dir);
-  EXPECT_EQ(RemoveTree(dir.c_str()), 1);
+  EXPECT_EQ(RemoveTree(AT_FDCWD, dir.c_str()), 1);
   EXPECT_FALSE(Exists(dir));
-  EXPECT_EQ(RemoveTree(dir.c_str()), 0);  // gone: cannot be opened
+  EXPECT_EQ(RemoveTree(AT_FDCWD, dir.c_str()), 0);  // gone: cannot be opened
 }
 
 // Everything a script may leave: nested levels, dot-names, a read-only file,
@@ -78,10 +79,63 @@ TEST(RemoveTreeTest, RemovesEveryKindOfEntryAndNeverFollowsLinks) {
   fs::create_symlink(outsideFile, tree + "/level/link_to_file");
   fs::create_symlink(scratch / "nowhere", tree + "/dangling");
 
-  EXPECT_EQ(RemoveTree(tree.c_str()), 1);
+  EXPECT_EQ(RemoveTree(AT_FDCWD, tree.c_str()), 1);
   EXPECT_FALSE(Exists(tree));
   EXPECT_EQ(ReadFile(outsideDir + "/keep"), "kept");
   EXPECT_EQ(ReadFile(outsideFile), "also kept");
+}
+
+// Built level by level through descriptors, as no path-based call reaches
+// its bottom: 24 names of 200 characters take the paths past PATH_MAX.
+TEST(RemoveTreeTest, RemovesATreeWhosePathsPassPathMax) {
+  ScratchDir scratch;
+  const std::string tree = scratch / "tree";
+  const std::string name(200, 'n');
+  fs::create_directory(tree);
+  int fd = open(tree.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(fd, 0);
+  std::size_t depth = tree.size();
+  for (int level = 0; level < 24; ++level) {
+    const int file = openat(fd, "file", O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(file, 0);
+    close(file);
+    ASSERT_EQ(mkdirat(fd, name.c_str(), 0700), 0);
+    const int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+    close(fd);
+    ASSERT_GE(next, 0);
+    fd = next;
+    depth += 1 + name.size();
+  }
+  ASSERT_EQ(symlinkat(scratch.path().c_str(), fd, "link_to_scratch"), 0);
+  close(fd);
+  ASSERT_GT(depth, std::size_t{PATH_MAX});
+
+  EXPECT_EQ(RemoveTree(AT_FDCWD, tree.c_str()), 1);
+  EXPECT_FALSE(Exists(tree));
+  EXPECT_TRUE(Exists(scratch.path()));
+}
+
+// The directory is named relative to an open one, and a link given as the
+// tree itself is not entered.
+TEST(RemoveTreeTest, WorksRelativeToTheDirectoryGivenAndFollowsNoTopLink) {
+  ScratchDir scratch;
+  fs::create_directories(scratch / "tree/sub");
+  WriteFile(scratch / "tree/sub/file", "x");
+  fs::create_directory(scratch / "target");
+  WriteFile(scratch / "target/keep", "kept");
+  fs::create_directory_symlink(scratch / "target", scratch / "link");
+  const int fd = open(scratch.path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(fd, 0);
+
+  EXPECT_EQ(RemoveTree(fd, "link"), 0);
+  EXPECT_TRUE(fs::is_symlink(scratch / "link"));
+  EXPECT_EQ(ReadFile(scratch / "target/keep"), "kept");
+  EXPECT_EQ(RemoveTree(fd, "tree"), 1);
+  EXPECT_FALSE(Exists(scratch / "tree"));
+  EXPECT_EQ(RemoveFile(fd, "link"), 1);
+  EXPECT_FALSE(Exists(scratch / "link"));
+  EXPECT_EQ(ReadFile(scratch / "target/keep"), "kept");
+  close(fd);
 }
 
 // As an unprivileged user: an entry in a directory without write permission
@@ -113,7 +167,7 @@ TEST(RemoveTreeTest, WhatCannotBeRemovedStaysWithItsParents) {
   const auto result = RunInChild([&] {
     dup2(stderrPipe[1], 2);
     if (setgid(kNobody) != 0 || setuid(kNobody) != 0) return 2;
-    return RemoveTree(tree.c_str()) == 0 ? 0 : 3;
+    return RemoveTree(AT_FDCWD, tree.c_str()) == 0 ? 0 : 3;
   });
   close(stderrPipe[1]);
   char buffer[256];
@@ -138,11 +192,11 @@ TEST(RemoveFileTest, UnlinksAndReportsRefusal) {
   ScratchDir scratch;
   const std::string file = scratch / "f";
   WriteFile(file, "x");
-  EXPECT_EQ(RemoveFile(file.c_str()), 1);
+  EXPECT_EQ(RemoveFile(AT_FDCWD, file.c_str()), 1);
   EXPECT_FALSE(Exists(file));
-  EXPECT_EQ(RemoveFile(file.c_str()), 0);
+  EXPECT_EQ(RemoveFile(AT_FDCWD, file.c_str()), 0);
   fs::create_directory(scratch / "d");
-  EXPECT_EQ(RemoveFile((scratch / "d").c_str()), 0);  // a directory is not unlinked
+  EXPECT_EQ(RemoveFile(AT_FDCWD, (scratch / "d").c_str()), 0);  // a directory is not unlinked
 }
 
 }  // namespace

@@ -7,16 +7,22 @@
  *                 to the pid it execs the launcher as, so tar, the install
  *                 script and forked children are left alone
  *   FAULT_CALL    alloc (malloc, calloc), fork, pipe (pipe, pipe2), getcwd,
- *                 write, mkdir, chdir, unlink (unlink, unlinkat), rmdir, waitpid
+ *                 write, mkdir, chdir, unlink (unlink, unlinkat), rmdir, waitpid,
+ *                 stat (lstat, fstatat)
  *   FAULT_NTH     the first matching call to act on, counted from 1 (default 1)
  *   FAULT_TIMES   how many matching calls in a row to act on (default 1)
  *   FAULT_SIZE    alloc only: count only requests of exactly this many bytes
+ *   FAULT_NAME    stat only: count only calls whose path ends in this name
  *   FAULT_AFTER   count only calls made after the first successful call of
  *                 this kind (fork: in the parent)
  *   FAULT_ACTION  fail (default): the call is not made and reports failure
  *                 with a fitting errno; sigint: the call is made, then SIGINT
  *                 is sent to the process; cwd: the call is made, and the log
- *                 line names the working directory at that moment
+ *                 line names the working directory at that moment; swap (stat
+ *                 only): the call is made, and when it found a directory, that
+ *                 directory is renamed to <name>.moved and a symbolic link to
+ *                 FAULT_LINK put in its place, as a process racing the caller
+ *                 would between its look at an entry and its use of it
  *   FAULT_LOG     file to which one line is appended each time the shim acts
  * Only calls made after main has started are counted: the C runtime's own
  * start-up allocations vary between builds and would make counts drift. */
@@ -47,11 +53,12 @@ enum kind {
   K_CHDIR,
   K_UNLINK,
   K_RMDIR,
-  K_WAITPID
+  K_WAITPID,
+  K_STAT
 };
 
-static const char* const kKindNames[] = {"",      "alloc", "fork",   "pipe",  "getcwd", "write",
-                                         "mkdir", "chdir", "unlink", "rmdir", "waitpid"};
+static const char* const kKindNames[] = {"",      "alloc", "fork",   "pipe",  "getcwd",  "write",
+                                         "mkdir", "chdir", "unlink", "rmdir", "waitpid", "stat"};
 
 static struct {
   int armed;
@@ -62,9 +69,11 @@ static struct {
   long nth;
   long times;
   long size; /* -1: any */
-  enum { FAIL, RAISE_SIGINT, NOTE_CWD } action;
+  enum { FAIL, RAISE_SIGINT, NOTE_CWD, SWAP } action;
   long seen;
   char log[1024];
+  char name[256];
+  char link[1024];
 } g;
 
 static enum kind kind_named(const char* name) {
@@ -81,6 +90,8 @@ static long number_from_env(const char* name, long fallback) {
 
 static void configure(void) {
   const char* log = getenv("FAULT_LOG");
+  const char* name = getenv("FAULT_NAME");
+  const char* link = getenv("FAULT_LINK");
   g.pid = (pid_t)number_from_env("FAULT_PID", -1);
   g.call = kind_named(getenv("FAULT_CALL"));
   g.after = kind_named(getenv("FAULT_AFTER"));
@@ -91,15 +102,18 @@ static void configure(void) {
   g.action = action == NULL                  ? FAIL
              : strcmp(action, "sigint") == 0 ? RAISE_SIGINT
              : strcmp(action, "cwd") == 0    ? NOTE_CWD
+             : strcmp(action, "swap") == 0   ? SWAP
                                              : FAIL;
   if (log != NULL) snprintf(g.log, sizeof g.log, "%s", log);
+  if (name != NULL) snprintf(g.name, sizeof g.name, "%s", name);
+  if (link != NULL) snprintf(g.link, sizeof g.link, "%s", link);
   g.armed = g.call != K_NONE && g.pid == getpid();
 }
 
 /* Raw system calls, so that logging never re-enters the hooks. */
 static void note(enum kind k, long detail) {
   if (g.log[0] == '\0') return;
-  static const char* const kActionNames[] = {"failed", "sigint", "cwd"};
+  static const char* const kActionNames[] = {"failed", "sigint", "cwd", "swap"};
   char cwd[1024] = "";
   if (g.action == NOTE_CWD) {
     long n = syscall(SYS_readlinkat, AT_FDCWD, "/proc/self/cwd", cwd, sizeof cwd - 1);
@@ -267,6 +281,43 @@ int unlinkat(int dirfd, const char* path, int flags) {
   if (fail_now(c, EACCES)) return -1;
   int r = real_unlinkat(dirfd, path, flags);
   if (r == 0) succeeded(k);
+  finish(c);
+  return r;
+}
+
+/* --- entry status ---------------------------------------------------- */
+static int named(const char* path) {
+  if (g.name[0] == '\0') return 1;
+  const char* slash = strrchr(path, '/');
+  return strcmp(slash != NULL ? slash + 1 : path, g.name) == 0;
+}
+
+static void swap_for_link(int chosen_call, int dirfd, const char* path, int r,
+                          const struct stat* st) {
+  if (!chosen_call || g.action != SWAP || r != 0 || !S_ISDIR(st->st_mode)) return;
+  char moved[4096];
+  snprintf(moved, sizeof moved, "%s.moved", path);
+  int saved = errno;
+  if (renameat(dirfd, path, dirfd, moved) == 0) (void)symlinkat(g.link, dirfd, path);
+  errno = saved;
+}
+
+int fstatat(int dirfd, const char* path, struct stat* st, int flags) {
+  REAL(fstatat);
+  int c = named(path) && chosen(K_STAT, 0);
+  if (fail_now(c, EIO)) return -1;
+  int r = real_fstatat(dirfd, path, st, flags);
+  swap_for_link(c, dirfd, path, r, st);
+  finish(c);
+  return r;
+}
+
+int lstat(const char* path, struct stat* st) {
+  REAL(lstat);
+  int c = named(path) && chosen(K_STAT, 0);
+  if (fail_now(c, EIO)) return -1;
+  int r = real_lstat(path, st);
+  swap_for_link(c, AT_FDCWD, path, r, st);
   finish(c);
   return r;
 }
