@@ -23,6 +23,7 @@ int ScriptStatus(int status) {
 int InstallProduct(int argc, char* argv[]) {
   char* scriptPath = MakeScriptPath();
   if (scriptPath == nullptr || !MakeInstallArgv(scriptPath, argc, argv)) {
+    free(scriptPath);
     PrintFailure(ST_LZMA_ERR01);
     return 1;
   }
