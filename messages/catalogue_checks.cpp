@@ -274,3 +274,5 @@ static_assert(AsciiTexts() == 101, "101 texts are the same bytes in both tables,
 
 static_assert(IsAscii(catalogue_utf8::ST_ER_SUDO) && IsAscii(catalogue_utf8::ST_FOR),
               "the two English texts need no accent");
+static_assert(Equal(catalogue_utf8::ST_FOR, "for"));
+static_assert(Count(catalogue_utf8::ST_ER_SUDO, "sudo") > 0, "names the command to drop");
