@@ -214,6 +214,21 @@ constexpr bool IsQuotedAgreementPrompt(std::string_view text) {
 
 constexpr bool Equal(std::string_view a, std::string_view b) { return a == b; }
 
+// The number of texts that hold part at least once.
+constexpr std::size_t TextsHolding(std::string_view part) {
+  std::size_t texts = 0;
+  for (const CatalogueEntry& entry : kCatalogue)
+    if (Count(entry.utf8, part) > 0) ++texts;
+  return texts;
+}
+
+constexpr std::size_t AsciiTexts() {
+  std::size_t texts = 0;
+  for (const CatalogueEntry& entry : kCatalogue)
+    if (IsAscii(entry.utf8)) ++texts;
+  return texts;
+}
+
 }  // namespace
 
 static_assert(std::size(kCatalogue) == 199, "the catalogue has 199 keys");
@@ -251,6 +266,13 @@ static_assert(IsQuotedAgreementPrompt(catalogue_utf8::ST_RESTATEMENT_ACCEPT_DECL
 
 static_assert(OnlyHeldBy("\u00F4", {"ST_SETTING_UP_ICONS", "ST_MIME_INFO_01"}), "ô");
 static_assert(OnlyHeldBy("\u00F9", {"ST_QUES_MOZILLA_INSTALL_DIR"}), "ù");
+static_assert(TextsHolding("\u00E9") == 88, "é stands in 88 texts");
+static_assert(TextsHolding("\u00E8") == 16, "è stands in 16 texts");
+static_assert(TextsHolding("\u00E0") == 13, "à stands in 13 texts");
+static_assert(TextsHolding("\u00EA") == 6, "ê stands in 6 texts");
+static_assert(AsciiTexts() == 101, "101 texts are the same bytes in both tables, the other 98 not");
 
 static_assert(IsAscii(catalogue_utf8::ST_ER_SUDO) && IsAscii(catalogue_utf8::ST_FOR),
               "the two English texts need no accent");
+static_assert(Equal(catalogue_utf8::ST_FOR, "for"));
+static_assert(Count(catalogue_utf8::ST_ER_SUDO, "sudo") > 0, "names the command to drop");
