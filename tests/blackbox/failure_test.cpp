@@ -248,36 +248,36 @@ TEST_P(Fault, EndsWithItsStatusTextAndLeftovers) {
 INSTANTIATE_TEST_SUITE_P(Cases, Fault, testing::ValuesIn(kFaults),
                          [](const auto& p) { return std::string(p.param.name); });
 
-// The general installation error, printed when tar fails or is killed.
-constexpr std::string_view kInstallError = "Une erreur s'est produite pendant l'installation.";
-
-// A failure line as the user reads it: the text, then the closing text.
-std::string failure_line(std::string_view text) { return join({text, " ", kUtf8.closing, "\n\n"}); }
-
 // Streams that do not decode, and tars that do not unpack: the run fails with
 // its one failure line, and the install stage never starts.
+enum class Says { Nothing, DecoderText, InstallError };
 struct BrokenCase {
   const char* name;
   const char* launcher;
-  const char* tar;      // fake tar first on PATH; nullptr: the real one
-  const char* failure;  // the failure line's text; nullptr: nothing on stderr
+  const char* tar;  // fake tar first on PATH; nullptr: the real one
+  Says says;
+  const char* decoder_text = nullptr;
   bool path_without_tar = false;
 };
 void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
 
 const BrokenCase kBroken[] = {
-    {"truncated_stream", BB_LAUNCHER_TRUNCATED, nullptr, "Decoding error = 1"},
-    {"bad_properties", BB_LAUNCHER_BADPROPS, nullptr, "Error: Incorrect stream properties"},
-    {"stream_shorter_than_header", BB_LAUNCHER_SHORT, nullptr, "Error: Can not read input file"},
+    {"truncated_stream", BB_LAUNCHER_TRUNCATED, nullptr, Says::DecoderText, "Decoding error = 1"},
+    {"bad_properties", BB_LAUNCHER_BADPROPS, nullptr, Says::DecoderText,
+     "Error: Incorrect stream properties"},
+    {"stream_shorter_than_header", BB_LAUNCHER_SHORT, nullptr, Says::DecoderText,
+     "Error: Can not read input file"},
     // The archive arrives whole, but the stream ends before its stored size.
-    {"stored_size_past_the_archive", BB_LAUNCHER_OVERSIZED, nullptr, nullptr},
-    {"tar_fails", BB_LAUNCHER_RECORD, "failing", kInstallError.data()},
-    {"tar_killed", BB_LAUNCHER_RECORD, "killed", kInstallError.data()},
-    {"tar_unpacks_then_fails", BB_LAUNCHER_RECORD, "unpacks_then_fails", kInstallError.data()},
+    {"stored_size_past_the_archive", BB_LAUNCHER_OVERSIZED, nullptr, Says::Nothing},
+    {"tar_fails", BB_LAUNCHER_RECORD, "failing", Says::InstallError},
+    {"tar_killed", BB_LAUNCHER_RECORD, "killed", Says::InstallError},
+    {"tar_unpacks_then_fails", BB_LAUNCHER_RECORD, "unpacks_then_fails", Says::InstallError},
     // tar gone before reading: the launcher's write fails instead of the
     // launcher being killed by SIGPIPE.
-    {"tar_ends_without_reading", BB_LAUNCHER_BIG, "early", "Error: Can not write output file"},
-    {"no_tar_on_path", BB_LAUNCHER_BIG, nullptr, "Error: Can not write output file", true},
+    {"tar_ends_without_reading", BB_LAUNCHER_BIG, "early", Says::DecoderText,
+     "Error: Can not write output file"},
+    {"no_tar_on_path", BB_LAUNCHER_BIG, nullptr, Says::DecoderText,
+     "Error: Can not write output file", true},
 };
 
 class Broken : public testing::TestWithParam<BrokenCase> {};
@@ -291,7 +291,17 @@ TEST_P(Broken, FailsWithoutRunningTheScript) {
   Outcome o = run(r);
   EXPECT_EQ(o.exit_code(), 1) << o.describe();
   EXPECT_EQ(o.out, notice_block(kUtf8));
-  EXPECT_EQ(o.err, c.failure != nullptr ? failure_line(c.failure) : "");
+  switch (c.says) {
+    case Says::Nothing:
+      EXPECT_EQ(o.err, "");
+      break;
+    case Says::DecoderText:
+      EXPECT_EQ(o.err, failure_message(kUtf8, c.decoder_text));
+      break;
+    case Says::InstallError:
+      EXPECT_EQ(o.err, failure_message(kUtf8, kUtf8.install_error));
+      break;
+  }
   EXPECT_FALSE(box.script().started) << "the install stage ran on a tree that was not unpacked";
   EXPECT_EQ(box.leftovers(), std::vector<std::string>{});
 }
@@ -308,7 +318,7 @@ TEST(FullTmpdir, SaysTheInstallationFailed) {
   const std::vector<std::string> left = box.leftovers();
   umount2(box.tmp.c_str(), MNT_DETACH);
   EXPECT_EQ(o.exit_code(), 1) << o.describe();
-  EXPECT_EQ(o.err, failure_line(kInstallError));
+  EXPECT_EQ(o.err, failure_message(kUtf8, kUtf8.install_error));
   EXPECT_FALSE(box.script().started);
   EXPECT_EQ(left, std::vector<std::string>{});
 }

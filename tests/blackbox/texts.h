@@ -14,7 +14,7 @@ namespace bb {
 
 struct Texts {
   std::string_view notice, no_memory, no_temp_dir, closing, no_cwd, default_taken_format,
-      invalid_option, supported_options, install_path, display_help;
+      invalid_option, supported_options, install_path, display_help, install_error;
 };
 
 // The texts as setter leaves them in the slots. The slots point at constant texts that live for the
@@ -22,9 +22,9 @@ struct Texts {
 inline Texts TextsOf(void (*setter)()) {
   setter();
   return {
-      ST_LZMA_INFO01,       ST_LZMA_ERR01,       ST_LZMA_ERR02,         ST_ER_EXIT,
-      ST_ER_UL01,           ST_LZMA_WARN01,      ST_ERR_INVALID_OPTION, ST_INFO_SUPPORTED_OPTION,
-      ST_INFO_INSTALL_PATH, ST_INFO_DISPLAY_HELP};
+      ST_LZMA_INFO01,       ST_LZMA_ERR01,        ST_LZMA_ERR02,         ST_ER_EXIT,
+      ST_ER_UL01,           ST_LZMA_WARN01,       ST_ERR_INVALID_OPTION, ST_INFO_SUPPORTED_OPTION,
+      ST_INFO_INSTALL_PATH, ST_INFO_DISPLAY_HELP, ST_ER_INSTALLING01};
 }
 
 inline const Texts kIso = TextsOf(set_lang_FRA);
