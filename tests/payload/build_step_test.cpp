@@ -3,10 +3,17 @@
 // their own around payload_stream_from_dir and payload_stream_from_file,
 // built again after each change.
 
+#include <dirent.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
+#include <linux/magic.h>
+
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +44,95 @@ TEST(BuildStepTest, SameDirectoryGivesTheSameStream) {
   const std::string second = MakeStream(product, ScratchDir() + "/same2.lzma");
   EXPECT_TRUE(first == second) << "the stream depends on the files' times";
   EXPECT_TRUE(first == ReadFile(DEMO_STREAM)) << "the stream depends on where the directory lies";
+}
+
+// A directory on a tmpfs, which lists its entries in the order they were made
+// (or the reverse of it), unlike the hashed order of most disk file systems:
+// a tmpfs mounted for the test where that is allowed, else /dev/shm.
+class TmpfsDir {
+ public:
+  TmpfsDir() {
+    const std::string mountPoint = ScratchDir() + "/tmpfs";
+    if (mkdir(mountPoint.c_str(), 0700) == 0 &&
+        mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=16m,mode=0700") == 0) {
+      path_ = mountPoint;
+      mounted_ = true;
+      return;
+    }
+    struct statfs shm {};
+    std::string pattern = "/dev/shm/payloadtest.XXXXXX";
+    if (statfs("/dev/shm", &shm) == 0 && shm.f_type == TMPFS_MAGIC &&
+        mkdtemp(pattern.data()) != nullptr)
+      path_ = pattern;
+  }
+  ~TmpfsDir() {
+    if (mounted_)
+      (void)umount2(path_.c_str(), MNT_DETACH);
+    else if (!path_.empty())
+      (void)RunBounded("rm -rf " + ShellQuoted(path_));
+  }
+  TmpfsDir(const TmpfsDir&) = delete;
+  TmpfsDir& operator=(const TmpfsDir&) = delete;
+
+  // Empty when no tmpfs could be had.
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+  bool mounted_ = false;
+};
+
+// The names in `dir` in the order the file system lists them.
+std::vector<std::string> Listing(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* stream = opendir(dir.c_str());
+  if (stream == nullptr) return names;
+  while (const dirent* entry = readdir(stream)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  (void)closedir(stream);
+  return names;
+}
+
+// A product whose entries are made in name order, or in the reverse order.
+void MakeProductInOrder(const std::string& productDir, bool reversed) {
+  std::vector<std::string> names = {"INSTALL", "alpha", "beta", "delta", "gamma", "omega"};
+  if (reversed) std::reverse(names.begin(), names.end());
+  const std::string top = productDir + "/UlvekLumena";
+  ASSERT_EQ(RunBounded("mkdir -p " + ShellQuoted(top)), 0);
+  for (const std::string& name : names) {
+    if (name == "INSTALL") {
+      WriteFile(top + "/INSTALL", "#!/bin/sh\nexit 0\n");
+      ASSERT_EQ(chmod((top + "/INSTALL").c_str(), 0755), 0);
+    } else if (name == "delta") {
+      ASSERT_EQ(mkdir((top + "/delta").c_str(), 0755), 0);
+      for (const std::string& inner : reversed ? std::vector<std::string>{"z", "m", "a"}
+                                               : std::vector<std::string>{"a", "m", "z"})
+        WriteFile(top + "/delta/" + inner, inner + "\n");
+    } else {
+      WriteFile(top + "/" + name, name + "\n");
+    }
+  }
+}
+
+// The archive's members go in name order, whatever order the directory lists
+// them in: two products made in opposite orders on a tmpfs give one stream.
+TEST(BuildStepTest, StreamDoesNotDependOnTheOrderEntriesWereMade) {
+  const TmpfsDir tmpfs;
+  if (tmpfs.Path().empty()) GTEST_SKIP() << "no tmpfs: neither a mount nor /dev/shm";
+  const std::string forward = tmpfs.Path() + "/forward";
+  const std::string backward = tmpfs.Path() + "/backward";
+  MakeProductInOrder(forward, false);
+  MakeProductInOrder(backward, true);
+  for (const char* dir : {"/UlvekLumena", "/UlvekLumena/delta"})
+    ASSERT_NE(Listing(forward + dir), Listing(backward + dir))
+        << "the tmpfs lists " << dir << " in the same order both times; the test shows nothing";
+
+  const std::string fromForward = MakeStream(forward, ScratchDir() + "/forward.lzma");
+  const std::string fromBackward = MakeStream(backward, ScratchDir() + "/backward.lzma");
+  ASSERT_GT(fromForward.size(), kStreamHeaderSize);
+  EXPECT_TRUE(fromForward == fromBackward) << "the stream depends on the directory's order";
 }
 
 TEST(BuildStepTest, StreamOf2GiBFailsTheBuild) {
