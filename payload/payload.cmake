@@ -3,6 +3,8 @@
 
 set(PAYLOAD_SCRIPTS_DIR ${CMAKE_CURRENT_LIST_DIR})
 
+include(${PAYLOAD_SCRIPTS_DIR}/check_product.cmake)
+
 # payload_inputs_stamp(<stamp> (PRODUCT_DIR | STREAM) <path> [<file made by the build>])
 # A stamp that every build brings up to date and rewrites only when what the
 # payload is made of changed (stamp_inputs.cmake); rules that pack depend on it.
@@ -23,16 +25,14 @@ endfunction()
 # payload_stream_from_dir(<output .lzma> <product dir>)
 # Packs the product again whenever an entry below UlvekLumena changes.
 function(payload_stream_from_dir output dir)
-  if(NOT EXISTS "${dir}/UlvekLumena")
-    message(FATAL_ERROR "payload directory ${dir} holds no UlvekLumena directory")
-  endif()
+  check_product_dir("${dir}")
   payload_inputs_stamp("${output}.inputs" PRODUCT_DIR "${dir}")
   add_custom_command(
     OUTPUT "${output}"
     COMMAND ${CMAKE_COMMAND} -DPRODUCT_DIR=${dir} -DOUTPUT=${output}
             -P ${PAYLOAD_SCRIPTS_DIR}/make_stream.cmake
     DEPENDS "${output}.inputs" ${PAYLOAD_SCRIPTS_DIR}/make_stream.cmake
-            ${PAYLOAD_SCRIPTS_DIR}/check_stream_size.cmake
+            ${PAYLOAD_SCRIPTS_DIR}/check_product.cmake ${PAYLOAD_SCRIPTS_DIR}/check_stream_size.cmake
     COMMENT "Packing ${dir}/UlvekLumena into ${output}"
     VERBATIM)
 endfunction()
@@ -43,9 +43,13 @@ endfunction()
 function(payload_stream_from_file output stream)
   # A stream that another rule of this build makes is there only once built.
   get_source_file_property(generated "${stream}" GENERATED)
-  set(made_by_build "")
   if(generated)
     set(made_by_build "${stream}")
+  else()
+    set(made_by_build "")
+    if(NOT EXISTS "${stream}" OR IS_DIRECTORY "${stream}")
+      message(FATAL_ERROR "PAYLOAD_STREAM ${stream} names no file")
+    endif()
   endif()
   payload_inputs_stamp("${output}.inputs" STREAM "${stream}" ${made_by_build})
   add_custom_command(

@@ -247,4 +247,150 @@ TEST(BuildStepTest, PreparedStreamFollowsItsFile) {
   }
 }
 
+// What configuring refuses: a product or a stream that cannot give a working
+// launcher. Each case has a project of its own.
+TEST(BuildStepTest, ConfigureRefusesWhatCannotWork) {
+  struct Case {
+    const char* name;
+    const char* make;  // run in the case's directory to make `product` or `stream`
+    bool isStream;
+    const char* message;  // after "PAYLOAD_DIR <product>" or "PAYLOAD_STREAM <stream>"
+  };
+  const Case kCases[] = {
+      {"no UlvekLumena", "mkdir -p product/Autre", false, " holds no UlvekLumena directory"},
+      {"no install script", "mkdir -p product/UlvekLumena && echo x > product/UlvekLumena/LISEZMOI",
+       false, ": the install script @/UlvekLumena/INSTALL is missing"},
+      {"a dangling link as install script",
+       "mkdir -p product/UlvekLumena && ln -s ailleurs product/UlvekLumena/INSTALL", false,
+       ": the install script @/UlvekLumena/INSTALL is missing"},
+      {"an install script without execute permission",
+       "mkdir -p product/UlvekLumena && echo exit > product/UlvekLumena/INSTALL && "
+       "chmod 0644 product/UlvekLumena/INSTALL",
+       false, ": the install script @/UlvekLumena/INSTALL is not an executable file"},
+      // tar hands the unpacked script to whoever runs the launcher.
+      {"an install script that only others may execute",
+       "mkdir -p product/UlvekLumena && echo exit > product/UlvekLumena/INSTALL && "
+       "chmod 0655 product/UlvekLumena/INSTALL",
+       false, ": the install script @/UlvekLumena/INSTALL is not an executable file"},
+      {"a directory as install script", "mkdir -p product/UlvekLumena/INSTALL", false,
+       ": the install script @/UlvekLumena/INSTALL is not an executable file"},
+      {"a stream naming no file", "true", true, " names no file"},
+      {"a stream naming a directory", "mkdir stream", true, " names no file"},
+  };
+  int index = 0;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = ScratchDir() + "/refused" + std::to_string(++index);
+    const std::string input = dir + (c.isStream ? "/stream" : "/product");
+    WriteProject(dir,
+                 std::string(c.isStream ? "payload_stream_from_file" : "payload_stream_from_dir") +
+                     "(${CMAKE_BINARY_DIR}/s.lzma " + input + ")\n");
+    RunIn(dir, c.make);
+    std::string message = c.message;
+    if (const size_t at = message.find('@'); at != std::string::npos) message.replace(at, 1, input);
+    const CmakeRun run = ConfigureProject(dir);
+    EXPECT_NE(run.status, 0);
+    EXPECT_TRUE(Printed(
+        run, std::string(c.isStream ? "PAYLOAD_STREAM " : "PAYLOAD_DIR ") + input + message))
+        << run.log;
+  }
+}
+
+// A product that worked when it was configured and was broken afterwards:
+// the packing step refuses it too, and packs it again once it is mended.
+TEST(BuildStepTest, PackingRefusesAProductBrokenSinceConfiguring) {
+  const std::string dir = ScratchDir() + "/broken";
+  const std::string product = dir + "/product";
+  const std::string script = product + "/UlvekLumena/INSTALL";
+  const std::string stream = dir + "/build/s.lzma";
+  WriteProject(dir, "payload_stream_from_dir(${CMAKE_BINARY_DIR}/s.lzma " + product +
+                        ")\nadd_custom_target(stream ALL DEPENDS ${CMAKE_BINARY_DIR}/s.lzma)\n");
+  ASSERT_EQ(RunBounded("cp -a " + ShellQuoted(DEMO_DIR) + " " + ShellQuoted(product)), 0);
+  ASSERT_EQ(ConfigureProject(dir).status, 0);
+  ASSERT_EQ(BuildProject(dir).status, 0);
+  const std::string good = ReadFile(stream);
+
+  struct Step {
+    const char* name;
+    const char* command;  // run in UlvekLumena
+    const char*
+        refusal;  // after "PAYLOAD_DIR <product>: the install script <script>"; null: builds
+  };
+  const Step kSteps[] = {
+      {"execute permission taken away", "chmod -x INSTALL", " is not an executable file"},
+      {"execute permission given back", "chmod +x INSTALL", nullptr},
+      {"script moved away", "mv INSTALL ../INSTALL.moved", " is missing"},
+      {"script put back", "mv ../INSTALL.moved INSTALL", nullptr},
+  };
+  for (const Step& step : kSteps) {
+    SCOPED_TRACE(step.name);
+    RunIn(product + "/UlvekLumena", step.command);
+    const CmakeRun built = BuildProject(dir);
+    if (step.refusal != nullptr) {
+      EXPECT_NE(built.status, 0);
+      EXPECT_TRUE(Printed(
+          built, "PAYLOAD_DIR " + product + ": the install script " + script + step.refusal))
+          << built.log;
+    } else {
+      EXPECT_EQ(built.status, 0) << built.log;
+      EXPECT_TRUE(Printed(built, "Packing")) << built.log;
+      EXPECT_TRUE(ReadFile(stream) == good) << "the mended product packs other bytes";
+    }
+  }
+}
+
+// A prepared stream is embedded as it is, even one the launcher will refuse
+// at once; the build only warns about those, and says what the user will see.
+TEST(BuildStepTest, UndecodablePreparedStreamIsEmbeddedWithAWarning) {
+  const std::string good = XzLzmaAlone(SampleBytes(5000));
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* warning;  // after "PAYLOAD_STREAM <file>"; null: none
+  };
+  const std::vector<Case> kCases = {
+      {"empty", "",
+       " is 0 bytes, shorter than the 13-byte header of an LZMA-alone stream: the launcher will "
+       "print \"Error: Can not read input file\" and end with status 1"},
+      {"12 bytes", good.substr(0, 12),
+       " is 12 bytes, shorter than the 13-byte header of an LZMA-alone stream: the launcher will "
+       "print \"Error: Can not read input file\" and end with status 1"},
+      {"properties byte 225", "\xE1" + good.substr(1),
+       " has the properties byte 225; 225 and above are invalid: the launcher will print "
+       "\"Error: Incorrect stream properties\" and end with status 1"},
+      {"properties byte 255", "\xFF" + good.substr(1),
+       " has the properties byte 255; 225 and above are invalid: the launcher will print "
+       "\"Error: Incorrect stream properties\" and end with status 1"},
+      {"properties byte 224", "\xE0" + good.substr(1), nullptr},
+      {"the header alone", good.substr(0, kStreamHeaderSize), nullptr},
+      {"a good stream", good, nullptr},
+  };
+  const std::string dir = ScratchDir() + "/warned";
+  std::string body;
+  for (size_t i = 0; i < kCases.size(); ++i) {
+    const std::string n = std::to_string(i);
+    body += "payload_stream_from_file(${CMAKE_BINARY_DIR}/s" + n + ".lzma " + dir + "/in" + n +
+            ")\nadd_custom_target(s" + n + " ALL DEPENDS ${CMAKE_BINARY_DIR}/s" + n + ".lzma)\n";
+  }
+  WriteProject(dir, body);
+  for (size_t i = 0; i < kCases.size(); ++i)
+    WriteFile(dir + "/in" + std::to_string(i), kCases[i].bytes);
+  const CmakeRun configured = ConfigureProject(dir);
+  ASSERT_EQ(configured.status, 0) << configured.log;
+  const CmakeRun built = BuildProject(dir);
+  ASSERT_EQ(built.status, 0) << built.log;
+
+  for (size_t i = 0; i < kCases.size(); ++i) {
+    const Case& c = kCases[i];
+    SCOPED_TRACE(c.name);
+    const std::string input = dir + "/in" + std::to_string(i);
+    EXPECT_TRUE(ReadFile(dir + "/build/s" + std::to_string(i) + ".lzma") == c.bytes)
+        << "not embedded as it is";
+    if (c.warning != nullptr)
+      EXPECT_TRUE(Printed(built, "PAYLOAD_STREAM " + input + c.warning)) << built.log;
+    else
+      EXPECT_FALSE(Printed(built, "PAYLOAD_STREAM " + input + " ")) << built.log;
+  }
+}
+
 }  // namespace
