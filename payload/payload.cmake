@@ -26,6 +26,14 @@ endfunction()
 # Packs the product again whenever an entry below UlvekLumena changes.
 function(payload_stream_from_dir output dir)
   check_product_dir("${dir}")
+  # Only UlvekLumena goes into the archive.
+  file(GLOB beside LIST_DIRECTORIES true RELATIVE "${dir}" "${dir}/*")
+  list(REMOVE_ITEM beside UlvekLumena)
+  if(beside)
+    list(JOIN beside ", " beside)
+    message(WARNING "PAYLOAD_DIR ${dir}: only UlvekLumena is packed; "
+                    "these entries beside it are not: ${beside}")
+  endif()
   payload_inputs_stamp("${output}.inputs" PRODUCT_DIR "${dir}")
   add_custom_command(
     OUTPUT "${output}"
