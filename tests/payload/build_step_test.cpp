@@ -36,6 +36,19 @@ void RunIn(const std::string& dir, const std::string& command) {
   ASSERT_EQ(RunBounded("cd " + ShellQuoted(dir) + " && " + command), 0) << command;
 }
 
+// A project in `dir` whose one target makes <dir>/build/s.lzma from `input`
+// with `function` (payload_stream_from_dir or payload_stream_from_file),
+// configured and built once.
+void BuildStreamProject(const std::string& dir, const std::string& function,
+                        const std::string& input) {
+  WriteProject(dir, function + "(${CMAKE_BINARY_DIR}/s.lzma " + input +
+                        ")\nadd_custom_target(stream ALL DEPENDS ${CMAKE_BINARY_DIR}/s.lzma)\n");
+  const CmakeRun configured = ConfigureProject(dir);
+  ASSERT_EQ(configured.status, 0) << configured.log;
+  const CmakeRun built = BuildProject(dir);
+  ASSERT_EQ(built.status, 0) << built.log;
+}
+
 TEST(BuildStepTest, SameDirectoryGivesTheSameStream) {
   const std::string product = ScratchDir() + "/same";
   ASSERT_EQ(RunBounded("cp -a " + ShellQuoted(DEMO_DIR) + " " + ShellQuoted(product)), 0);
@@ -152,13 +165,10 @@ TEST(BuildStepTest, StreamFollowsEveryChangeOfTheProduct) {
   const std::string dir = ScratchDir() + "/follow";
   const std::string product = dir + "/product";
   const std::string stream = dir + "/build/s.lzma";
-  WriteProject(dir, "payload_stream_from_dir(${CMAKE_BINARY_DIR}/s.lzma " + product +
-                        ")\nadd_custom_target(stream ALL DEPENDS ${CMAKE_BINARY_DIR}/s.lzma)\n");
-  ASSERT_EQ(RunBounded("cp -a " + ShellQuoted(DEMO_DIR) + " " + ShellQuoted(product)), 0);
-  const CmakeRun configured = ConfigureProject(dir);
-  ASSERT_EQ(configured.status, 0) << configured.log;
-  const CmakeRun first = BuildProject(dir);
-  ASSERT_EQ(first.status, 0) << first.log;
+  ASSERT_EQ(RunBounded("mkdir -p " + ShellQuoted(dir) + " && cp -a " + ShellQuoted(DEMO_DIR) + " " +
+                       ShellQuoted(product)),
+            0);
+  ASSERT_NO_FATAL_FAILURE(BuildStreamProject(dir, "payload_stream_from_dir", product));
 
   struct Change {
     const char* name;
@@ -204,14 +214,10 @@ TEST(BuildStepTest, PreparedStreamFollowsItsFile) {
   const std::string dir = ScratchDir() + "/prepared";
   const std::string prepared = dir + "/prepared.lzma";
   const std::string embedded = dir + "/build/s.lzma";
-  WriteProject(dir, "payload_stream_from_file(${CMAKE_BINARY_DIR}/s.lzma " + prepared +
-                        ")\nadd_custom_target(stream ALL DEPENDS ${CMAKE_BINARY_DIR}/s.lzma)\n");
   const std::string original = XzLzmaAlone(SampleBytes(5000));
+  ASSERT_EQ(RunBounded("mkdir -p " + ShellQuoted(dir)), 0);
   WriteFile(prepared, original);
-  const CmakeRun configured = ConfigureProject(dir);
-  ASSERT_EQ(configured.status, 0) << configured.log;
-  const CmakeRun first = BuildProject(dir);
-  ASSERT_EQ(first.status, 0) << first.log;
+  ASSERT_NO_FATAL_FAILURE(BuildStreamProject(dir, "payload_stream_from_file", prepared));
   ASSERT_TRUE(ReadFile(embedded) == original);
 
   struct Replacement {
@@ -303,11 +309,10 @@ TEST(BuildStepTest, PackingRefusesAProductBrokenSinceConfiguring) {
   const std::string product = dir + "/product";
   const std::string script = product + "/UlvekLumena/INSTALL";
   const std::string stream = dir + "/build/s.lzma";
-  WriteProject(dir, "payload_stream_from_dir(${CMAKE_BINARY_DIR}/s.lzma " + product +
-                        ")\nadd_custom_target(stream ALL DEPENDS ${CMAKE_BINARY_DIR}/s.lzma)\n");
-  ASSERT_EQ(RunBounded("cp -a " + ShellQuoted(DEMO_DIR) + " " + ShellQuoted(product)), 0);
-  ASSERT_EQ(ConfigureProject(dir).status, 0);
-  ASSERT_EQ(BuildProject(dir).status, 0);
+  ASSERT_EQ(RunBounded("mkdir -p " + ShellQuoted(dir) + " && cp -a " + ShellQuoted(DEMO_DIR) + " " +
+                       ShellQuoted(product)),
+            0);
+  ASSERT_NO_FATAL_FAILURE(BuildStreamProject(dir, "payload_stream_from_dir", product));
   const std::string good = ReadFile(stream);
 
   struct Step {
