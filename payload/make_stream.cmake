@@ -2,6 +2,9 @@
 # GNU tar of UlvekLumena (relative names, owner 0, sorted, fixed mtime, so the
 # same directory gives the same bytes), compressed as LZMA-alone with the end
 # marker and no stored size: properties 0x5D (lc 3, lp 0, pb 2), 8 MiB dictionary.
+# The product is checked again here: it may have changed since configuring.
+include(${CMAKE_CURRENT_LIST_DIR}/check_product.cmake)
+check_product_dir(${PRODUCT_DIR})
 find_program(TAR tar REQUIRED)
 find_program(XZ xz REQUIRED)
 set(partial "${OUTPUT}.partial")

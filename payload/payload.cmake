@@ -3,39 +3,68 @@
 
 set(PAYLOAD_SCRIPTS_DIR ${CMAKE_CURRENT_LIST_DIR})
 
+include(${PAYLOAD_SCRIPTS_DIR}/check_product.cmake)
+
+# payload_inputs_stamp(<stamp> (PRODUCT_DIR | STREAM) <path> [<file made by the build>])
+# A stamp that every build brings up to date and rewrites only when what the
+# payload is made of changed (stamp_inputs.cmake); rules that pack depend on it.
+function(payload_inputs_stamp stamp kind path)
+  # Never made, so the stamp's command runs in every build.
+  set(every_build "${stamp}.every-build")
+  set_source_files_properties("${every_build}" PROPERTIES SYMBOLIC TRUE)
+  add_custom_command(OUTPUT "${every_build}" COMMAND ${CMAKE_COMMAND} -E true COMMENT "" VERBATIM)
+  add_custom_command(
+    OUTPUT "${stamp}"
+    COMMAND ${CMAKE_COMMAND} -D${kind}=${path} -DOUTPUT=${stamp}
+            -P ${PAYLOAD_SCRIPTS_DIR}/stamp_inputs.cmake
+    DEPENDS "${every_build}" ${ARGN} ${PAYLOAD_SCRIPTS_DIR}/stamp_inputs.cmake
+    COMMENT "Looking for changes in ${path}"
+    VERBATIM)
+endfunction()
+
 # payload_stream_from_dir(<output .lzma> <product dir>)
-# Rebuilds whenever a file below the product directory changes.
+# Packs the product again whenever an entry below UlvekLumena changes.
 function(payload_stream_from_dir output dir)
-  if(NOT EXISTS "${dir}/UlvekLumena")
-    message(FATAL_ERROR "payload directory ${dir} holds no UlvekLumena directory")
+  check_product_dir("${dir}")
+  # Only UlvekLumena goes into the archive.
+  file(GLOB beside LIST_DIRECTORIES true RELATIVE "${dir}" "${dir}/*")
+  list(REMOVE_ITEM beside UlvekLumena)
+  if(beside)
+    list(JOIN beside ", " beside)
+    message(WARNING "PAYLOAD_DIR ${dir}: only UlvekLumena is packed; "
+                    "these entries beside it are not: ${beside}")
   endif()
-  file(GLOB_RECURSE globbed CONFIGURE_DEPENDS LIST_DIRECTORIES true "${dir}/UlvekLumena/*")
-  # The directories are listed too: removing an entry changes only its
-  # directory's time. A dangling link would be a dependency no rule can make.
-  set(product_files "")
-  foreach(f IN LISTS globbed)
-    if(EXISTS "${f}")
-      list(APPEND product_files "${f}")
-    endif()
-  endforeach()
+  payload_inputs_stamp("${output}.inputs" PRODUCT_DIR "${dir}")
   add_custom_command(
     OUTPUT "${output}"
     COMMAND ${CMAKE_COMMAND} -DPRODUCT_DIR=${dir} -DOUTPUT=${output}
             -P ${PAYLOAD_SCRIPTS_DIR}/make_stream.cmake
-    DEPENDS ${product_files} "${dir}/UlvekLumena" ${PAYLOAD_SCRIPTS_DIR}/make_stream.cmake
-            ${PAYLOAD_SCRIPTS_DIR}/check_stream_size.cmake
+    DEPENDS "${output}.inputs" ${PAYLOAD_SCRIPTS_DIR}/make_stream.cmake
+            ${PAYLOAD_SCRIPTS_DIR}/check_product.cmake ${PAYLOAD_SCRIPTS_DIR}/check_stream_size.cmake
     COMMENT "Packing ${dir}/UlvekLumena into ${output}"
     VERBATIM)
 endfunction()
 
 # payload_stream_from_file(<output .lzma> <prepared stream>)
-# Copies a prepared stream as it is, refusing one of 2^31 bytes or more.
+# Copies a prepared stream as it is, refusing one of 2^31 bytes or more, and
+# again whenever the stream is replaced.
 function(payload_stream_from_file output stream)
+  # A stream that another rule of this build makes is there only once built.
+  get_source_file_property(generated "${stream}" GENERATED)
+  if(generated)
+    set(made_by_build "${stream}")
+  else()
+    set(made_by_build "")
+    if(NOT EXISTS "${stream}" OR IS_DIRECTORY "${stream}")
+      message(FATAL_ERROR "PAYLOAD_STREAM ${stream} names no file")
+    endif()
+  endif()
+  payload_inputs_stamp("${output}.inputs" STREAM "${stream}" ${made_by_build})
   add_custom_command(
     OUTPUT "${output}"
     COMMAND ${CMAKE_COMMAND} -DINPUT=${stream} -DOUTPUT=${output}
             -P ${PAYLOAD_SCRIPTS_DIR}/copy_stream.cmake
-    DEPENDS "${stream}" ${PAYLOAD_SCRIPTS_DIR}/copy_stream.cmake
+    DEPENDS "${output}.inputs" ${PAYLOAD_SCRIPTS_DIR}/copy_stream.cmake
             ${PAYLOAD_SCRIPTS_DIR}/check_stream_size.cmake
     COMMENT "Taking the prepared stream ${stream}"
     VERBATIM)

@@ -36,14 +36,6 @@ std::string Embedded(const std::string& executable) {
   return ElfBytes(elf, ".text", start->value, end->value);
 }
 
-std::string MakeStream(const std::string& productDir, const std::string& output) {
-  EXPECT_EQ(RunBounded("cmake -DPRODUCT_DIR=" + ShellQuoted(productDir) +
-                       " -DOUTPUT=" + ShellQuoted(output) + " -P " +
-                       ShellQuoted(std::string(PAYLOAD_SCRIPTS_DIR) + "/make_stream.cmake")),
-            0);
-  return ReadFile(output);
-}
-
 TEST(PayloadBoundsTest, LabelsArePlainGlobalLabelsInTheCodeSection) {
   for (const Launcher& launcher : kLaunchers) {
     const std::string elf = ReadFile(launcher.executable);
@@ -116,74 +108,6 @@ TEST(ShippedPayloadTest, DemoArchiveHoldsTheProductWithRelativeNames) {
   struct stat status {};
   ASSERT_EQ(stat((unpacked + "/UlvekLumena/INSTALL").c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0755u);
-}
-
-TEST(BuildStepTest, SameDirectoryGivesTheSameStream) {
-  const std::string product = ScratchDir() + "/same";
-  ASSERT_EQ(RunBounded("cp -a " + ShellQuoted(DEMO_DIR) + " " + ShellQuoted(product)), 0);
-  const std::string first = MakeStream(product, ScratchDir() + "/same1.lzma");
-  ASSERT_EQ(RunBounded("find " + ShellQuoted(product) + " -exec touch -d 2001-02-03 {} +"), 0);
-  const std::string second = MakeStream(product, ScratchDir() + "/same2.lzma");
-  EXPECT_TRUE(first == second) << "the stream depends on the files' times";
-  EXPECT_TRUE(first == ReadFile(DEMO_STREAM)) << "the stream depends on where the directory lies";
-}
-
-TEST(BuildStepTest, StreamOf2GiBFailsTheBuild) {
-  const std::string big = ScratchDir() + "/big.lzma";
-  const std::string log = ScratchDir() + "/big.log";
-  ASSERT_EQ(RunBounded("truncate -s 2147483648 " + ShellQuoted(big)), 0);
-  EXPECT_NE(
-      RunBounded("cmake -DINPUT=" + ShellQuoted(big) + " -DOUTPUT=" + ShellQuoted(big + ".out") +
-                 " -P " + ShellQuoted(std::string(PAYLOAD_SCRIPTS_DIR) + "/copy_stream.cmake") +
-                 " > " + ShellQuoted(log) + " 2>&1"),
-      0);
-  std::string message;
-  for (const char c : ReadFile(log))
-    if (c != '\n' && c != ' ') message += c;
-  EXPECT_NE(message.find("is2147483648bytes;itmustbeshorterthan2^31bytes"), std::string::npos)
-      << ReadFile(log);
-  EXPECT_NE(access((big + ".out").c_str(), F_OK), 0);
-}
-
-// A project of its own around payload_stream_from_dir, built again after each
-// change to the product directory.
-TEST(BuildStepTest, ChangedProductRebuildsTheStream) {
-  const std::string dir = ScratchDir() + "/rebuild";
-  const std::string product = dir + "/product";
-  ASSERT_EQ(RunBounded("mkdir -p " + ShellQuoted(dir) + " && cp -a " + ShellQuoted(DEMO_DIR) + " " +
-                       ShellQuoted(product)),
-            0);
-  WriteFile(dir + "/CMakeLists.txt",
-            "cmake_minimum_required(VERSION 3.25)\nproject(rebuild NONE)\ninclude(" +
-                std::string(PAYLOAD_SCRIPTS_DIR) +
-                "/payload.cmake)\npayload_stream_from_dir(${CMAKE_BINARY_DIR}/s.lzma " + product +
-                ")\nadd_custom_target(stream ALL DEPENDS ${CMAKE_BINARY_DIR}/s.lzma)\n");
-  const std::string build = dir + "/build";
-  ASSERT_EQ(
-      RunBounded("cmake -S " + ShellQuoted(dir) + " -B " + ShellQuoted(build) + " > /dev/null"), 0);
-  auto rebuilt = [&] {
-    EXPECT_EQ(RunBounded("cmake --build " + ShellQuoted(build) + " > /dev/null"), 0);
-    return ReadFile(build + "/s.lzma");
-  };
-  // Times of the product's files must move past the stream's.
-  auto later = [] { usleep(1100 * 1000); };
-
-  const std::string original = rebuilt();
-  ASSERT_GT(original.size(), kStreamHeaderSize);
-  later();
-  ASSERT_EQ(RunBounded("echo 'echo encore' >> " + ShellQuoted(product + "/UlvekLumena/INSTALL")),
-            0);
-  const std::string edited = rebuilt();
-  EXPECT_FALSE(edited == original) << "editing a file did not rebuild the stream";
-  later();
-  ASSERT_EQ(RunBounded("mkdir " + ShellQuoted(product + "/UlvekLumena/doc") + " && echo x > " +
-                       ShellQuoted(product + "/UlvekLumena/doc/NOTE")),
-            0);
-  const std::string added = rebuilt();
-  EXPECT_FALSE(added == edited) << "adding a file did not rebuild the stream";
-  later();
-  ASSERT_EQ(RunBounded("rm " + ShellQuoted(product + "/UlvekLumena/doc/NOTE")), 0);
-  EXPECT_FALSE(rebuilt() == added) << "removing a file did not rebuild the stream";
 }
 
 // The demo script shows the contract: it runs in the private directory, so a

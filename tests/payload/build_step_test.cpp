@@ -1,0 +1,401 @@
+// The build step that turns a product directory or a prepared stream into the
+// stream a launcher embeds: its scripts run by cmake, and small projects of
+// their own around payload_stream_from_dir and payload_stream_from_file,
+// built again after each change.
+
+#include <dirent.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
+#include <linux/magic.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/extraction/test_streams.h"
+#include "tests/payload/cmake_runs.h"
+
+namespace {
+
+// The inode and modification time of `path`: a stream packed again is a new
+// file, one left alone keeps both.
+std::string FileIdentity(const std::string& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) return "missing";
+  return std::to_string(status.st_ino) + "@" + std::to_string(status.st_mtim.tv_sec) + "." +
+         std::to_string(status.st_mtim.tv_nsec);
+}
+
+// Runs `command` in `dir`.
+void RunIn(const std::string& dir, const std::string& command) {
+  ASSERT_EQ(RunBounded("cd " + ShellQuoted(dir) + " && " + command), 0) << command;
+}
+
+// A project in `dir` whose one target makes <dir>/build/s.lzma from `input`
+// with `function` (payload_stream_from_dir or payload_stream_from_file),
+// configured and built once.
+void BuildStreamProject(const std::string& dir, const std::string& function,
+                        const std::string& input) {
+  WriteProject(dir, function + "(${CMAKE_BINARY_DIR}/s.lzma " + input +
+                        ")\nadd_custom_target(stream ALL DEPENDS ${CMAKE_BINARY_DIR}/s.lzma)\n");
+  const CmakeRun configured = ConfigureProject(dir);
+  ASSERT_EQ(configured.status, 0) << configured.log;
+  const CmakeRun built = BuildProject(dir);
+  ASSERT_EQ(built.status, 0) << built.log;
+}
+
+TEST(BuildStepTest, SameDirectoryGivesTheSameStream) {
+  const std::string product = ScratchDir() + "/same";
+  ASSERT_EQ(RunBounded("cp -a " + ShellQuoted(DEMO_DIR) + " " + ShellQuoted(product)), 0);
+  const std::string first = MakeStream(product, ScratchDir() + "/same1.lzma");
+  ASSERT_EQ(RunBounded("find " + ShellQuoted(product) + " -exec touch -d 2001-02-03 {} +"), 0);
+  const std::string second = MakeStream(product, ScratchDir() + "/same2.lzma");
+  EXPECT_TRUE(first == second) << "the stream depends on the files' times";
+  EXPECT_TRUE(first == ReadFile(DEMO_STREAM)) << "the stream depends on where the directory lies";
+}
+
+// A directory on a tmpfs, which lists its entries in the order they were made
+// (or the reverse of it), unlike the hashed order of most disk file systems:
+// a tmpfs mounted for the test where that is allowed, else /dev/shm.
+class TmpfsDir {
+ public:
+  TmpfsDir() {
+    const std::string mountPoint = ScratchDir() + "/tmpfs";
+    if (mkdir(mountPoint.c_str(), 0700) == 0 &&
+        mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=16m,mode=0700") == 0) {
+      path_ = mountPoint;
+      mounted_ = true;
+      return;
+    }
+    struct statfs shm {};
+    std::string pattern = "/dev/shm/payloadtest.XXXXXX";
+    if (statfs("/dev/shm", &shm) == 0 && shm.f_type == TMPFS_MAGIC &&
+        mkdtemp(pattern.data()) != nullptr)
+      path_ = pattern;
+  }
+  ~TmpfsDir() {
+    if (mounted_)
+      (void)umount2(path_.c_str(), MNT_DETACH);
+    else if (!path_.empty())
+      (void)RunBounded("rm -rf " + ShellQuoted(path_));
+  }
+  TmpfsDir(const TmpfsDir&) = delete;
+  TmpfsDir& operator=(const TmpfsDir&) = delete;
+
+  // Empty when no tmpfs could be had.
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+  bool mounted_ = false;
+};
+
+// The names in `dir` in the order the file system lists them.
+std::vector<std::string> Listing(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* stream = opendir(dir.c_str());
+  if (stream == nullptr) return names;
+  while (const dirent* entry = readdir(stream)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  (void)closedir(stream);
+  return names;
+}
+
+// A product whose entries are made in name order, or in the reverse order.
+void MakeProductInOrder(const std::string& productDir, bool reversed) {
+  std::vector<std::string> names = {"INSTALL", "alpha", "beta", "delta", "gamma", "omega"};
+  if (reversed) std::reverse(names.begin(), names.end());
+  const std::string top = productDir + "/UlvekLumena";
+  ASSERT_EQ(RunBounded("mkdir -p " + ShellQuoted(top)), 0);
+  for (const std::string& name : names) {
+    if (name == "INSTALL") {
+      WriteFile(top + "/INSTALL", "#!/bin/sh\nexit 0\n");
+      ASSERT_EQ(chmod((top + "/INSTALL").c_str(), 0755), 0);
+    } else if (name == "delta") {
+      ASSERT_EQ(mkdir((top + "/delta").c_str(), 0755), 0);
+      for (const std::string& inner : reversed ? std::vector<std::string>{"z", "m", "a"}
+                                               : std::vector<std::string>{"a", "m", "z"})
+        WriteFile(top + "/delta/" + inner, inner + "\n");
+    } else {
+      WriteFile(top + "/" + name, name + "\n");
+    }
+  }
+}
+
+// The archive's members go in name order, whatever order the directory lists
+// them in: two products made in opposite orders on a tmpfs give one stream.
+TEST(BuildStepTest, StreamDoesNotDependOnTheOrderEntriesWereMade) {
+  const TmpfsDir tmpfs;
+  if (tmpfs.Path().empty()) GTEST_SKIP() << "no tmpfs: neither a mount nor /dev/shm";
+  const std::string forward = tmpfs.Path() + "/forward";
+  const std::string backward = tmpfs.Path() + "/backward";
+  MakeProductInOrder(forward, false);
+  MakeProductInOrder(backward, true);
+  for (const char* dir : {"/UlvekLumena", "/UlvekLumena/delta"})
+    ASSERT_NE(Listing(forward + dir), Listing(backward + dir))
+        << "the tmpfs lists " << dir << " in the same order both times; the test shows nothing";
+
+  const std::string fromForward = MakeStream(forward, ScratchDir() + "/forward.lzma");
+  const std::string fromBackward = MakeStream(backward, ScratchDir() + "/backward.lzma");
+  ASSERT_GT(fromForward.size(), kStreamHeaderSize);
+  EXPECT_TRUE(fromForward == fromBackward) << "the stream depends on the directory's order";
+}
+
+TEST(BuildStepTest, StreamOf2GiBFailsTheBuild) {
+  const std::string big = ScratchDir() + "/big.lzma";
+  ASSERT_EQ(RunBounded("truncate -s 2147483648 " + ShellQuoted(big)), 0);
+  const CmakeRun run =
+      RunLogged("cmake -DINPUT=" + ShellQuoted(big) + " -DOUTPUT=" + ShellQuoted(big + ".out") +
+                " -P " + ShellQuoted(std::string(PAYLOAD_SCRIPTS_DIR) + "/copy_stream.cmake"));
+  EXPECT_NE(run.status, 0);
+  EXPECT_TRUE(Printed(run, "is 2147483648 bytes; it must be shorter than 2^31 bytes")) << run.log;
+  EXPECT_NE(access((big + ".out").c_str(), F_OK), 0);
+}
+
+// Each change to the product, one after the other, and the build after it:
+// the stream is packed again exactly when something it is made of changed.
+TEST(BuildStepTest, StreamFollowsEveryChangeOfTheProduct) {
+  const std::string dir = ScratchDir() + "/follow";
+  const std::string product = dir + "/product";
+  const std::string stream = dir + "/build/s.lzma";
+  ASSERT_EQ(RunBounded("mkdir -p " + ShellQuoted(dir) + " && cp -a " + ShellQuoted(DEMO_DIR) + " " +
+                       ShellQuoted(product)),
+            0);
+  ASSERT_NO_FATAL_FAILURE(BuildStreamProject(dir, "payload_stream_from_dir", product));
+
+  struct Change {
+    const char* name;
+    const char* command;  // run in the product directory
+    bool packs;
+  };
+  const Change kChanges[] = {
+      {"nothing", "true", false},
+      {"a file edited", "echo 'echo encore' >> UlvekLumena/INSTALL", true},
+      {"a mode alone", "chmod 0600 UlvekLumena/LISEZMOI.html", true},
+      {"an empty file added", ": > UlvekLumena/VIDE", true},
+      {"a directory and a file in it added",
+       "mkdir UlvekLumena/doc && echo x > UlvekLumena/doc/NOTE", true},
+      {"a file removed", "rm UlvekLumena/doc/NOTE", true},
+      {"a link added", "ln -s LISEZMOI.html UlvekLumena/LIEN", true},
+      {"a link pointed elsewhere", "ln -sfn VIDE UlvekLumena/LIEN", true},
+      {"an entry beside UlvekLumena added", "echo x > NOTES", false},
+      {"nothing again", "true", false},
+  };
+  std::string previous = ReadFile(stream);
+  ASSERT_GT(previous.size(), kStreamHeaderSize);
+  for (const Change& change : kChanges) {
+    SCOPED_TRACE(change.name);
+    const std::string identity = FileIdentity(stream);
+    RunIn(product, change.command);
+    const CmakeRun built = BuildProject(dir);
+    ASSERT_EQ(built.status, 0) << built.log;
+    const std::string current = ReadFile(stream);
+    if (change.packs) {
+      EXPECT_TRUE(Printed(built, "Packing")) << built.log;
+      EXPECT_FALSE(current == previous) << "the stream kept the product's old state";
+    } else {
+      EXPECT_FALSE(Printed(built, "Packing")) << built.log;
+      EXPECT_EQ(FileIdentity(stream), identity) << "the stream was written again";
+    }
+    previous = current;
+  }
+}
+
+// A prepared stream replaced by another file of the same size, dated before
+// the one it replaces, the way cp -p, mv or unpacking an archive leave it.
+TEST(BuildStepTest, PreparedStreamFollowsItsFile) {
+  const std::string dir = ScratchDir() + "/prepared";
+  const std::string prepared = dir + "/prepared.lzma";
+  const std::string embedded = dir + "/build/s.lzma";
+  const std::string original = XzLzmaAlone(SampleBytes(5000));
+  ASSERT_EQ(RunBounded("mkdir -p " + ShellQuoted(dir)), 0);
+  WriteFile(prepared, original);
+  ASSERT_NO_FATAL_FAILURE(BuildStreamProject(dir, "payload_stream_from_file", prepared));
+  ASSERT_TRUE(ReadFile(embedded) == original);
+
+  struct Replacement {
+    const char* name;
+    const char* command;  // run in the project directory
+    bool takes;
+  };
+  // `older` is written anew before each row, always dated 2001-02-03; after
+  // cp -p only the time tells the streams apart, after mv only the inode.
+  const Replacement kReplacements[] = {
+      {"nothing", "true", false},
+      {"copied over with cp -p", "cp -p older prepared.lzma", true},
+      {"moved over with mv", "mv older prepared.lzma", true},
+      {"nothing again", "true", false},
+  };
+  char variant = 0;
+  for (const Replacement& replacement : kReplacements) {
+    SCOPED_TRACE(replacement.name);
+    std::string older = original;
+    older.back() = static_cast<char>(older.back() ^ ++variant);
+    WriteFile(dir + "/older", older);
+    RunIn(dir, "touch -d 2001-02-03 older");
+    const std::string identity = FileIdentity(embedded);
+    const std::string before = ReadFile(embedded);
+    RunIn(dir, replacement.command);
+    const CmakeRun built = BuildProject(dir);
+    ASSERT_EQ(built.status, 0) << built.log;
+    EXPECT_TRUE(ReadFile(embedded) == ReadFile(prepared)) << "the old stream stays embedded";
+    if (replacement.takes)
+      EXPECT_FALSE(ReadFile(embedded) == before);
+    else
+      EXPECT_EQ(FileIdentity(embedded), identity) << "the stream was taken again";
+  }
+}
+
+// What configuring refuses: a product or a stream that cannot give a working
+// launcher. Each case has a project of its own.
+TEST(BuildStepTest, ConfigureRefusesWhatCannotWork) {
+  struct Case {
+    const char* name;
+    const char* make;  // run in the case's directory to make `product` or `stream`
+    bool isStream;
+    const char* message;  // after "PAYLOAD_DIR <product>" or "PAYLOAD_STREAM <stream>"
+  };
+  const Case kCases[] = {
+      {"no UlvekLumena", "mkdir -p product/Autre", false, " holds no UlvekLumena directory"},
+      {"no install script", "mkdir -p product/UlvekLumena && echo x > product/UlvekLumena/LISEZMOI",
+       false, ": the install script @/UlvekLumena/INSTALL is missing"},
+      {"a dangling link as install script",
+       "mkdir -p product/UlvekLumena && ln -s ailleurs product/UlvekLumena/INSTALL", false,
+       ": the install script @/UlvekLumena/INSTALL is missing"},
+      {"an install script without execute permission",
+       "mkdir -p product/UlvekLumena && echo exit > product/UlvekLumena/INSTALL && "
+       "chmod 0644 product/UlvekLumena/INSTALL",
+       false, ": the install script @/UlvekLumena/INSTALL is not an executable file"},
+      // tar hands the unpacked script to whoever runs the launcher.
+      {"an install script that only others may execute",
+       "mkdir -p product/UlvekLumena && echo exit > product/UlvekLumena/INSTALL && "
+       "chmod 0655 product/UlvekLumena/INSTALL",
+       false, ": the install script @/UlvekLumena/INSTALL is not an executable file"},
+      {"a directory as install script", "mkdir -p product/UlvekLumena/INSTALL", false,
+       ": the install script @/UlvekLumena/INSTALL is not an executable file"},
+      {"a stream naming no file", "true", true, " names no file"},
+      {"a stream naming a directory", "mkdir stream", true, " names no file"},
+  };
+  int index = 0;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = ScratchDir() + "/refused" + std::to_string(++index);
+    const std::string input = dir + (c.isStream ? "/stream" : "/product");
+    WriteProject(dir,
+                 std::string(c.isStream ? "payload_stream_from_file" : "payload_stream_from_dir") +
+                     "(${CMAKE_BINARY_DIR}/s.lzma " + input + ")\n");
+    RunIn(dir, c.make);
+    std::string message = c.message;
+    if (const size_t at = message.find('@'); at != std::string::npos) message.replace(at, 1, input);
+    const CmakeRun run = ConfigureProject(dir);
+    EXPECT_NE(run.status, 0);
+    EXPECT_TRUE(Printed(
+        run, std::string(c.isStream ? "PAYLOAD_STREAM " : "PAYLOAD_DIR ") + input + message))
+        << run.log;
+  }
+}
+
+// A product that worked when it was configured and was broken afterwards:
+// the packing step refuses it too, and packs it again once it is mended.
+TEST(BuildStepTest, PackingRefusesAProductBrokenSinceConfiguring) {
+  const std::string dir = ScratchDir() + "/broken";
+  const std::string product = dir + "/product";
+  const std::string script = product + "/UlvekLumena/INSTALL";
+  const std::string stream = dir + "/build/s.lzma";
+  ASSERT_EQ(RunBounded("mkdir -p " + ShellQuoted(dir) + " && cp -a " + ShellQuoted(DEMO_DIR) + " " +
+                       ShellQuoted(product)),
+            0);
+  ASSERT_NO_FATAL_FAILURE(BuildStreamProject(dir, "payload_stream_from_dir", product));
+  const std::string good = ReadFile(stream);
+
+  struct Step {
+    const char* name;
+    const char* command;  // run in UlvekLumena
+    const char*
+        refusal;  // after "PAYLOAD_DIR <product>: the install script <script>"; null: builds
+  };
+  const Step kSteps[] = {
+      {"execute permission taken away", "chmod -x INSTALL", " is not an executable file"},
+      {"execute permission given back", "chmod +x INSTALL", nullptr},
+      {"script moved away", "mv INSTALL ../INSTALL.moved", " is missing"},
+      {"script put back", "mv ../INSTALL.moved INSTALL", nullptr},
+  };
+  for (const Step& step : kSteps) {
+    SCOPED_TRACE(step.name);
+    RunIn(product + "/UlvekLumena", step.command);
+    const CmakeRun built = BuildProject(dir);
+    if (step.refusal != nullptr) {
+      EXPECT_NE(built.status, 0);
+      EXPECT_TRUE(Printed(
+          built, "PAYLOAD_DIR " + product + ": the install script " + script + step.refusal))
+          << built.log;
+    } else {
+      EXPECT_EQ(built.status, 0) << built.log;
+      EXPECT_TRUE(Printed(built, "Packing")) << built.log;
+      EXPECT_TRUE(ReadFile(stream) == good) << "the mended product packs other bytes";
+    }
+  }
+}
+
+// A prepared stream is embedded as it is, even one the launcher will refuse
+// at once; the build only warns about those, and says what the user will see.
+TEST(BuildStepTest, UndecodablePreparedStreamIsEmbeddedWithAWarning) {
+  const std::string good = XzLzmaAlone(SampleBytes(5000));
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* warning;  // after "PAYLOAD_STREAM <file>"; null: none
+  };
+  const std::vector<Case> kCases = {
+      {"empty", "",
+       " is 0 bytes, shorter than the 13-byte header of an LZMA-alone stream: the launcher will "
+       "print \"Error: Can not read input file\" and end with status 1"},
+      {"12 bytes", good.substr(0, 12),
+       " is 12 bytes, shorter than the 13-byte header of an LZMA-alone stream: the launcher will "
+       "print \"Error: Can not read input file\" and end with status 1"},
+      {"properties byte 225", "\xE1" + good.substr(1),
+       " has the properties byte 225; 225 and above are invalid: the launcher will print "
+       "\"Error: Incorrect stream properties\" and end with status 1"},
+      {"properties byte 255", "\xFF" + good.substr(1),
+       " has the properties byte 255; 225 and above are invalid: the launcher will print "
+       "\"Error: Incorrect stream properties\" and end with status 1"},
+      {"properties byte 224", "\xE0" + good.substr(1), nullptr},
+      {"the header alone", good.substr(0, kStreamHeaderSize), nullptr},
+      {"a good stream", good, nullptr},
+  };
+  const std::string dir = ScratchDir() + "/warned";
+  std::string body;
+  for (size_t i = 0; i < kCases.size(); ++i) {
+    const std::string n = std::to_string(i);
+    body += "payload_stream_from_file(${CMAKE_BINARY_DIR}/s" + n + ".lzma " + dir + "/in" + n +
+            ")\nadd_custom_target(s" + n + " ALL DEPENDS ${CMAKE_BINARY_DIR}/s" + n + ".lzma)\n";
+  }
+  WriteProject(dir, body);
+  for (size_t i = 0; i < kCases.size(); ++i)
+    WriteFile(dir + "/in" + std::to_string(i), kCases[i].bytes);
+  const CmakeRun configured = ConfigureProject(dir);
+  ASSERT_EQ(configured.status, 0) << configured.log;
+  const CmakeRun built = BuildProject(dir);
+  ASSERT_EQ(built.status, 0) << built.log;
+
+  for (size_t i = 0; i < kCases.size(); ++i) {
+    const Case& c = kCases[i];
+    SCOPED_TRACE(c.name);
+    const std::string input = dir + "/in" + std::to_string(i);
+    EXPECT_TRUE(ReadFile(dir + "/build/s" + std::to_string(i) + ".lzma") == c.bytes)
+        << "not embedded as it is";
+    if (c.warning != nullptr)
+      EXPECT_TRUE(Printed(built, "PAYLOAD_STREAM " + input + c.warning)) << built.log;
+    else
+      EXPECT_FALSE(Printed(built, "PAYLOAD_STREAM " + input + " ")) << built.log;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,27 @@
+#pragma once
+
+// Runs of cmake, on the project itself or on small projects of the tests' own
+// around the build step's functions, and what they print.
+
+#include <string>
+
+struct CmakeRun {
+  int status;       // as RunBounded gives it: 0 for success
+  std::string log;  // standard output and standard error together
+};
+
+// Runs `command` through sh, its output captured.
+CmakeRun RunLogged(const std::string& command);
+
+// Whether the run printed `text`. CMake wraps its messages' lines, so both are
+// compared without their white space.
+bool Printed(const CmakeRun& run, const std::string& text);
+
+// A project in `dir` that includes payload.cmake and then holds `body`; it
+// is configured and built in <dir>/build.
+void WriteProject(const std::string& dir, const std::string& body);
+CmakeRun ConfigureProject(const std::string& dir);
+CmakeRun BuildProject(const std::string& dir);
+
+// The stream that make_stream.cmake packs from `productDir` into `output`.
+std::string MakeStream(const std::string& productDir, const std::string& output);

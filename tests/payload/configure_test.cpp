@@ -1,0 +1,64 @@
+// What configuring the project itself says about the payload that `setup`
+// will carry, in a build directory of the test's own (tests left out).
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/extraction/test_streams.h"
+#include "tests/payload/cmake_runs.h"
+
+namespace {
+
+constexpr char kDemoLine[] = "-- Packing the bundled demo product payload/demo";
+
+TEST(ConfigureTest, SaysWhatSetupCarries) {
+  const std::string product = ScratchDir() + "/product";
+  const std::string crowded = ScratchDir() + "/crowded";
+  const std::string stream = ScratchDir() + "/prepared.lzma";
+  ASSERT_EQ(RunBounded("cp -a " + ShellQuoted(DEMO_DIR) + " " + ShellQuoted(product) +
+                       " && cp -a " + ShellQuoted(DEMO_DIR) + " " + ShellQuoted(crowded) +
+                       " && mkdir " + ShellQuoted(crowded + "/Documentation") + " && : > " +
+                       ShellQuoted(crowded + "/.cache") + " && : > " +
+                       ShellQuoted(crowded + "/LISEZMOI")),
+            0);
+  WriteFile(stream, XzLzmaAlone(SampleBytes(1000)));
+
+  const std::string demoIgnored = "the directory " + product + " is ignored";
+  const std::string beside = "PAYLOAD_DIR " + crowded + ": only UlvekLumena is packed";
+  struct Case {
+    const char* name;
+    std::string arguments;
+    std::vector<std::string> printed;
+    std::vector<std::string> notPrinted;
+  };
+  const std::vector<Case> kCases = {
+      {"nothing set", "", {kDemoLine}, {"CMake Warning"}},
+      // A misspelt variable name would otherwise ship the demo unnoticed.
+      {"a misspelt PAYLOAD_DIR", "-DPAYLOAD_DlR=" + product, {kDemoLine}, {beside, demoIgnored}},
+      {"a product", "-DPAYLOAD_DIR=" + product, {}, {kDemoLine, "CMake Warning"}},
+      {"a product with entries beside UlvekLumena",
+       "-DPAYLOAD_DIR=" + crowded,
+       {beside + "; these entries beside it are not: .cache, Documentation, LISEZMOI"},
+       {kDemoLine}},
+      {"a prepared stream", "-DPAYLOAD_STREAM=" + stream, {}, {kDemoLine, "CMake Warning"}},
+      {"a prepared stream and a product",
+       "-DPAYLOAD_STREAM=" + stream + " -DPAYLOAD_DIR=" + product,
+       {"Both PAYLOAD_STREAM and PAYLOAD_DIR are set: the stream " + stream + " is embedded and " +
+        demoIgnored},
+       {kDemoLine}},
+  };
+  int index = 0;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string build = ScratchDir() + "/configured" + std::to_string(++index);
+    const CmakeRun run = RunLogged("cmake -S " + ShellQuoted(SOURCE_ROOT) + " -B " +
+                                   ShellQuoted(build) + " -DBUILD_TESTING=OFF " + c.arguments);
+    EXPECT_EQ(run.status, 0) << run.log;
+    for (const std::string& text : c.printed) EXPECT_TRUE(Printed(run, text)) << run.log;
+    for (const std::string& text : c.notPrinted) EXPECT_FALSE(Printed(run, text)) << run.log;
+  }
+}
+
+}  // namespace
