@@ -71,10 +71,23 @@ function(payload_stream_from_file output stream)
 endfunction()
 
 # add_launcher(<target> (PAYLOAD_DIR <dir> | PAYLOAD_STREAM <file>)
-#              [EXTRACT_DELAY_SECONDS <n>] [OUTPUT_DIRECTORY <dir>])
-# One launcher executable around one payload.
+#              [EXTRACT_DELAY_SECONDS <n>] [OUTPUT_DIRECTORY <dir>]
+#              [STATIC | DYNAMIC])
+# One launcher executable around one payload. STATIC or DYNAMIC chooses its
+# link; without either, LAUNCHER_STATIC does. The target's LAUNCHER_LINK
+# property says which link it got.
 function(add_launcher target)
-  cmake_parse_arguments(ARG "" "PAYLOAD_DIR;PAYLOAD_STREAM;EXTRACT_DELAY_SECONDS;OUTPUT_DIRECTORY" "" ${ARGN})
+  cmake_parse_arguments(ARG "STATIC;DYNAMIC" "PAYLOAD_DIR;PAYLOAD_STREAM;EXTRACT_DELAY_SECONDS;OUTPUT_DIRECTORY" "" ${ARGN})
+  if(ARG_STATIC AND ARG_DYNAMIC)
+    message(FATAL_ERROR "add_launcher(${target}) takes STATIC or DYNAMIC, not both")
+  endif()
+  if(NOT ARG_STATIC AND NOT ARG_DYNAMIC AND LAUNCHER_STATIC)
+    set(ARG_STATIC TRUE)
+  endif()
+  # AddressSanitizer cannot run in a static executable.
+  if(ENABLE_SANITIZERS)
+    set(ARG_STATIC FALSE)
+  endif()
   if(NOT DEFINED ARG_EXTRACT_DELAY_SECONDS OR ARG_EXTRACT_DELAY_SECONDS STREQUAL "")
     set(ARG_EXTRACT_DELAY_SECONDS ${EXTRACT_DELAY_SECONDS})
   endif()
@@ -104,6 +117,15 @@ function(add_launcher target)
 
   add_executable(${target} "${gen}/payload.S" "${gen}/extract_delay.cpp")
   target_link_libraries(${target} PRIVATE launcher_main launcher_core extraction messages project_warnings)
+  if(ARG_STATIC)
+    # Runs on any x86-64 Linux whatever its C library. The warnings name the
+    # glibc functions that would still need its shared modules (NSS, iconv,
+    # dlopen) at run time: they fail the link.
+    target_link_options(${target} PRIVATE -static -Wl,--fatal-warnings)
+    set_property(TARGET ${target} PROPERTY LAUNCHER_LINK static)
+  else()
+    set_property(TARGET ${target} PROPERTY LAUNCHER_LINK dynamic)
+  endif()
   if(ARG_OUTPUT_DIRECTORY)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ARG_OUTPUT_DIRECTORY}")
   endif()
