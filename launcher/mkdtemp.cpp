@@ -1,7 +1,9 @@
 #include "launcher/mkdtemp.h"
 
+#include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -15,6 +17,25 @@ constexpr std::size_t kNameLength = 6;
 // or above it are dropped so that every character is equally likely.
 constexpr unsigned kUnbiasedLimit = 256 / kTempNameAlphabet.size() * kTempNameAlphabet.size();
 
+// Reads up to `size` bytes from the kernel's random source into `bytes`.
+// Kernels before 3.17 have no getrandom (ENOSYS): /dev/urandom gives the same
+// bytes there. Gives how many bytes were read, 0 when none could be had.
+std::size_t RandomBytes(unsigned char* bytes, std::size_t size) {
+  ssize_t got;
+  do {
+    got = getrandom(bytes, size, 0);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0 && errno == ENOSYS) {
+    int fd = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    do {
+      got = read(fd, bytes, size);
+    } while (got < 0 && errno == EINTR);
+    (void)close(fd);
+  }
+  return got > 0 ? static_cast<std::size_t>(got) : 0;
+}
+
 // Fills `name` from the kernel's random source: a name that another local
 // user could predict (from the process id and the time) invites squatting.
 // Gives 0 when no random bytes can be had.
@@ -22,12 +43,9 @@ int DrawName(char (&name)[kNameLength]) {
   std::size_t drawn = 0;
   while (drawn < kNameLength) {
     unsigned char bytes[32];
-    ssize_t got = getrandom(bytes, sizeof bytes, 0);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return 0;
-    }
-    for (ssize_t i = 0; i < got && drawn < kNameLength; ++i) {
+    std::size_t got = RandomBytes(bytes, sizeof bytes);
+    if (got == 0) return 0;
+    for (std::size_t i = 0; i < got && drawn < kNameLength; ++i) {
       if (bytes[i] < kUnbiasedLimit)
         name[drawn++] = kTempNameAlphabet[bytes[i] % kTempNameAlphabet.size()];
     }

@@ -35,9 +35,19 @@ Sizes sizes_for(const Sandbox& box) {
 
 std::string size_is(size_t n) { return "FAULT_SIZE=" + std::to_string(n); }
 
+// The calls the shim's settings make fail, as its log names them.
+std::vector<std::string> faulted_calls(const std::vector<std::string>& settings) {
+  std::vector<std::string> calls;
+  for (const std::string& s : settings) {
+    if (s.rfind("FAULT_CALL=", 0) == 0) calls.push_back(s.substr(s.find('=') + 1));
+    if (s.rfind("FAULT_MISSING=", 0) == 0) calls.push_back("open");
+  }
+  return calls;
+}
+
 // The script of a run that no longer waits for it may still be writing.
 enum class Out { Nothing, Notice, NoticeAndScript, NoticeFirst };
-enum class Err { Nothing, NoMemory, NoCwd, DecoderText, NoneOfTheLaunchers };
+enum class Err { Nothing, NoMemory, NoTempDir, NoCwd, DecoderText, NoneOfTheLaunchers };
 enum class Script { Runs, DoesNotRun, MayRun };
 
 struct FaultCase {
@@ -172,6 +182,26 @@ const FaultCase kFaults[] = {
      Err::NoneOfTheLaunchers,
      nullptr,
      Script::MayRun},
+    // Kernels before 3.17 have no getrandom: the name comes from /dev/urandom,
+    // and only without that too is there no directory.
+    {"random_source_without_getrandom",
+     {"FAULT_CALL=getrandom", "FAULT_TIMES=1000"},
+     nullptr,
+     "fr_FR.UTF-8",
+     0,
+     Out::NoticeAndScript,
+     Err::Nothing,
+     nullptr,
+     Script::Runs},
+    {"no_random_source",
+     {"FAULT_CALL=getrandom", "FAULT_TIMES=1000", "FAULT_MISSING=/dev/urandom"},
+     nullptr,
+     "fr_FR.UTF-8",
+     1,
+     Out::Nothing,
+     Err::NoTempDir,
+     nullptr,
+     Script::DoesNotRun},
     {"start_directory_unknown",
      {"FAULT_CALL=getcwd"},
      nullptr,
@@ -202,9 +232,12 @@ TEST_P(Fault, EndsWithItsStatusTextAndLeftovers) {
   preload_shim(r, log, settings);
   Outcome o = run(r);
 
-  ASSERT_FALSE(read_file(log).empty())
-      << "the fault was never injected: the launcher made no such call\n"
-      << o.describe();
+  const std::string logged = read_file(log);
+  for (const std::string& call : faulted_calls(c.fault)) {
+    ASSERT_NE(logged.find(" " + call + " "), std::string::npos)
+        << "the fault was never injected: the launcher made no " << call << " call\n"
+        << o.describe();
+  }
   EXPECT_EQ(o.exit_code(), c.status) << o.describe();
   switch (c.out) {
     case Out::Nothing:
@@ -227,6 +260,9 @@ TEST_P(Fault, EndsWithItsStatusTextAndLeftovers) {
     case Err::NoMemory:
       EXPECT_EQ(o.err, failure_message(t, t.no_memory));
       break;
+    case Err::NoTempDir:
+      EXPECT_EQ(o.err, failure_message(t, t.no_temp_dir));
+      break;
     case Err::NoCwd:
       EXPECT_NE(o.err.find(t.no_cwd), std::string::npos) << o.err;
       EXPECT_NE(o.err.find(default_taken(t, box.tmp)), std::string::npos) << o.err;
@@ -241,6 +277,11 @@ TEST_P(Fault, EndsWithItsStatusTextAndLeftovers) {
   }
   if (c.script != Script::MayRun) {
     EXPECT_EQ(box.script().started, c.script == Script::Runs);
+  }
+  if (c.script == Script::Runs) {
+    const std::string temp = box.script().cwd;
+    EXPECT_EQ(parent_of(temp), real_path(box.tmp));
+    EXPECT_TRUE(is_temp_name(name_of(temp))) << temp;
   }
   EXPECT_EQ(box.leftovers(), std::vector<std::string>{});
 }

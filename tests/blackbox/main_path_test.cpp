@@ -4,8 +4,6 @@
 #include <signal.h>
 #include <sys/resource.h>
 
-#include <algorithm>
-#include <cctype>
 #include <iostream>
 #include <ostream>
 #include <string>
@@ -16,14 +14,6 @@
 
 namespace bb {
 namespace {
-
-// "orvanta." and six characters of [a-zA-Z0-9].
-bool is_temp_name(const std::string& name) {
-  const std::string prefix = "orvanta.";
-  return name.size() == prefix.size() + 6 && name.rfind(prefix, 0) == 0 &&
-         std::all_of(name.begin() + static_cast<long>(prefix.size()), name.end(),
-                     [](unsigned char ch) { return std::isalnum(ch) != 0; });
-}
 
 TEST(MainPath, ScriptAndTarGetExactlyWhatTheyShould) {
   Sandbox box;

@@ -1,5 +1,8 @@
 #include "tests/blackbox/sandbox.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace bb {
 
 Sandbox::Sandbox()
@@ -36,6 +39,13 @@ void unset_env(std::vector<std::string>& env, std::string_view name) {
   std::erase_if(env, [&](const std::string& e) {
     return e.size() > name.size() && e.compare(0, name.size(), name) == 0 && e[name.size()] == '=';
   });
+}
+
+bool is_temp_name(const std::string& name) {
+  const std::string prefix = "orvanta.";
+  return name.size() == prefix.size() + 6 && name.rfind(prefix, 0) == 0 &&
+         std::all_of(name.begin() + static_cast<long>(prefix.size()), name.end(),
+                     [](unsigned char ch) { return std::isalnum(ch) != 0; });
 }
 
 std::string path_with_tar(std::string_view tar_name) {

@@ -37,6 +37,8 @@ struct Sandbox {
 
 void set_env(std::vector<std::string>& env, std::string_view name, std::string_view value);
 void unset_env(std::vector<std::string>& env, std::string_view name);
+// "orvanta." and six characters of [a-zA-Z0-9].
+bool is_temp_name(const std::string& name);
 // PATH with the fake tar of that name first.
 std::string path_with_tar(std::string_view tar_name);
 // The install script's argument vector as the launcher gave it: script path,

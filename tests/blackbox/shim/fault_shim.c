@@ -8,7 +8,8 @@
  *                 script and forked children are left alone
  *   FAULT_CALL    alloc (malloc, calloc), fork, pipe (pipe, pipe2), getcwd,
  *                 write, mkdir, chdir, unlink (unlink, unlinkat), rmdir, waitpid,
- *                 stat (lstat, fstatat)
+ *                 stat (lstat, fstatat), getrandom (fails with ENOSYS, as on
+ *                 kernels before 3.17)
  *   FAULT_NTH     the first matching call to act on, counted from 1 (default 1)
  *   FAULT_TIMES   how many matching calls in a row to act on (default 1)
  *   FAULT_SIZE    alloc only: count only requests of exactly this many bytes
@@ -23,6 +24,8 @@
  *                 directory is renamed to <name>.moved and a symbolic link to
  *                 FAULT_LINK put in its place, as a process racing the caller
  *                 would between its look at an entry and its use of it
+ *   FAULT_MISSING a path that open and openat report missing (ENOENT) every
+ *                 time, besides what FAULT_CALL does; logged as "open"
  *   FAULT_LOG     file to which one line is appended each time the shim acts
  * Only calls made after main has started are counted: the C runtime's own
  * start-up allocations vary between builds and would make counts drift. */
@@ -36,6 +39,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
@@ -54,11 +58,14 @@ enum kind {
   K_UNLINK,
   K_RMDIR,
   K_WAITPID,
-  K_STAT
+  K_STAT,
+  K_GETRANDOM,
+  K_OPEN
 };
 
-static const char* const kKindNames[] = {"",      "alloc", "fork",   "pipe",  "getcwd",  "write",
-                                         "mkdir", "chdir", "unlink", "rmdir", "waitpid", "stat"};
+static const char* const kKindNames[] = {"",        "alloc", "fork",      "pipe",   "getcwd",
+                                         "write",   "mkdir", "chdir",     "unlink", "rmdir",
+                                         "waitpid", "stat",  "getrandom", "open"};
 
 static struct {
   int armed;
@@ -74,6 +81,7 @@ static struct {
   char log[1024];
   char name[256];
   char link[1024];
+  char missing[1024];
 } g;
 
 static enum kind kind_named(const char* name) {
@@ -92,6 +100,7 @@ static void configure(void) {
   const char* log = getenv("FAULT_LOG");
   const char* name = getenv("FAULT_NAME");
   const char* link = getenv("FAULT_LINK");
+  const char* missing = getenv("FAULT_MISSING");
   g.pid = (pid_t)number_from_env("FAULT_PID", -1);
   g.call = kind_named(getenv("FAULT_CALL"));
   g.after = kind_named(getenv("FAULT_AFTER"));
@@ -107,6 +116,7 @@ static void configure(void) {
   if (log != NULL) snprintf(g.log, sizeof g.log, "%s", log);
   if (name != NULL) snprintf(g.name, sizeof g.name, "%s", name);
   if (link != NULL) snprintf(g.link, sizeof g.link, "%s", link);
+  if (missing != NULL && g.pid == getpid()) snprintf(g.missing, sizeof g.missing, "%s", missing);
   g.armed = g.call != K_NONE && g.pid == getpid();
 }
 
@@ -259,6 +269,8 @@ HOOK(char*, getcwd, K_GETCWD, ENAMETOOLONG, NULL, r != NULL, (char* buf, size_t 
 HOOK(ssize_t, write, K_WRITE, EIO, -1, r >= 0, (int fd, const void* buf, size_t n), (fd, buf, n))
 HOOK(pid_t, waitpid, K_WAITPID, ECHILD, -1, r > 0, (pid_t pid, int* status, int options),
      (pid, status, options))
+HOOK(ssize_t, getrandom, K_GETRANDOM, ENOSYS, -1, r >= 0, (void* buf, size_t n, unsigned flags),
+     (buf, n, flags))
 
 /* Success is counted, and SIGINT raised, in the parent only. */
 pid_t fork(void) {
@@ -321,6 +333,33 @@ int lstat(const char* path, struct stat* st) {
   finish(c);
   return r;
 }
+
+/* 1 when `path` is FAULT_MISSING's, with errno set as for a missing file. */
+static int hidden(const char* path) {
+  if (g.missing[0] == '\0' || strcmp(path, g.missing) != 0 || getpid() != g.pid) return 0;
+  note(K_OPEN, 0);
+  errno = ENOENT;
+  return 1;
+}
+
+/* An open of FAULT_MISSING's path fails; any other goes ahead, with the mode
+ * that is passed only when the flags ask to create. */
+#define OPEN_HOOK(name, params, args)    \
+  int name params {                      \
+    REAL(name);                          \
+    if (hidden(path)) return -1;         \
+    mode_t mode = 0;                     \
+    if (flags & (O_CREAT | O_TMPFILE)) { \
+      va_list ap;                        \
+      va_start(ap, flags);               \
+      mode = va_arg(ap, mode_t);         \
+      va_end(ap);                        \
+    }                                    \
+    return real_##name args;             \
+  }
+
+OPEN_HOOK(open, (const char* path, int flags, ...), (path, flags, mode))
+OPEN_HOOK(openat, (int dirfd, const char* path, int flags, ...), (dirfd, path, flags, mode))
 
 /* --- the start of main -------------------------------------------------- */
 typedef int (*main_fn)(int, char**, char**);
