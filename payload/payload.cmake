@@ -74,8 +74,7 @@ endfunction()
 #              [EXTRACT_DELAY_SECONDS <n>] [OUTPUT_DIRECTORY <dir>]
 #              [STATIC | DYNAMIC])
 # One launcher executable around one payload. STATIC or DYNAMIC chooses its
-# link; without either, LAUNCHER_STATIC does. The target's LAUNCHER_LINK
-# property says which link it got.
+# link; without either, LAUNCHER_STATIC does.
 function(add_launcher target)
   cmake_parse_arguments(ARG "STATIC;DYNAMIC" "PAYLOAD_DIR;PAYLOAD_STREAM;EXTRACT_DELAY_SECONDS;OUTPUT_DIRECTORY" "" ${ARGN})
   if(ARG_STATIC AND ARG_DYNAMIC)
@@ -118,13 +117,10 @@ function(add_launcher target)
   add_executable(${target} "${gen}/payload.S" "${gen}/extract_delay.cpp")
   target_link_libraries(${target} PRIVATE launcher_main launcher_core extraction messages project_warnings)
   if(ARG_STATIC)
-    # Runs on any x86-64 Linux whatever its C library. The warnings name the
-    # glibc functions that would still need its shared modules (NSS, iconv,
-    # dlopen) at run time: they fail the link.
+    # Runs on any x86-64 Linux from 3.2 on, C library or not. The warnings
+    # name the glibc functions that would still need its shared modules (NSS,
+    # iconv, dlopen) at run time: they fail the link.
     target_link_options(${target} PRIVATE -static -Wl,--fatal-warnings)
-    set_property(TARGET ${target} PROPERTY LAUNCHER_LINK static)
-  else()
-    set_property(TARGET ${target} PROPERTY LAUNCHER_LINK dynamic)
   endif()
   if(ARG_OUTPUT_DIRECTORY)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ARG_OUTPUT_DIRECTORY}")

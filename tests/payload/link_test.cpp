@@ -1,0 +1,146 @@
+// How add_launcher links: the program headers and dynamic section as readelf
+// shows them, and the main path of a static launcher in a root that holds no
+// C library, only a static busybox.
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/extraction/test_streams.h"
+
+namespace {
+
+// Whatever readelf prints with `options` about `file`.
+std::string Readelf(const std::string& options, const std::string& file) {
+  const std::string out = ScratchDir() + "/readelf.out";
+  EXPECT_EQ(RunBounded("readelf -W " + options + " " + ShellQuoted(file) + " > " +
+                       ShellQuoted(out) + " 2>&1"),
+            0);
+  return ReadFile(out);
+}
+
+bool IsStatic(const std::string& file) {
+  return Readelf("-l", file).find("INTERP") == std::string::npos &&
+         Readelf("-d", file).find("(NEEDED)") == std::string::npos;
+}
+
+struct LinkCase {
+  const char* name;
+  const char* executable;
+  std::string_view link;  // "static" or "dynamic"
+};
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
+
+const LinkCase kLinks[] = {
+    {"setup", SETUP_EXECUTABLE, DEFAULT_LINK},
+    {"demo_as_shipped", DEMO_EXECUTABLE, DEFAULT_LINK},
+    {"demo_static", DEMO_STATIC_EXECUTABLE, STATIC_LINK},
+    {"demo_dynamic", DEMO_DYNAMIC_EXECUTABLE, "dynamic"},
+};
+
+class Link : public testing::TestWithParam<LinkCase> {};
+
+// Static: no program interpreter, no shared library needed. Dynamic: the
+// system's loader and its C library.
+TEST_P(Link, IsTheOneAsked) {
+  const LinkCase& c = GetParam();
+  const std::string headers = Readelf("-l", c.executable);
+  const std::string dynamic = Readelf("-d", c.executable);
+  ASSERT_NE(headers.find("Program Headers:"), std::string::npos) << headers;
+  if (c.link == "static") {
+    EXPECT_EQ(headers.find("INTERP"), std::string::npos) << headers;
+    EXPECT_EQ(dynamic.find("(NEEDED)"), std::string::npos) << dynamic;
+  } else {
+    EXPECT_NE(headers.find("Requesting program interpreter"), std::string::npos) << headers;
+    EXPECT_NE(dynamic.find("Shared library: [libc.so.6]"), std::string::npos) << dynamic;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Launchers, Link, testing::ValuesIn(kLinks),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// A directory that holds a static busybox as /bin/sh, tar, the applets the
+// demo script uses (ls, dirname) and env, an empty /tmp, a start directory
+// and the launchers: nothing else, no C library, no /dev, no /proc.
+class NoCLibraryRoot : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0) GTEST_SKIP() << "chroot needs root";
+    if (std::string_view(STATIC_LINK) != "static")
+      GTEST_SKIP() << "this build links every launcher dynamically";
+    ASSERT_TRUE(IsStatic(BUSYBOX)) << BUSYBOX << " is not a static busybox";
+    root_ = ScratchDir() + "/root";
+    ASSERT_EQ(
+        RunBounded("rm -rf " + ShellQuoted(root_) + " && mkdir -p " + ShellQuoted(root_ + "/bin") +
+                   " " + ShellQuoted(root_ + "/tmp") + " " + ShellQuoted(root_ + "/start") +
+                   " && chmod 1777 " + ShellQuoted(root_ + "/tmp") + " && cp " +
+                   ShellQuoted(BUSYBOX) + " " + ShellQuoted(root_ + "/bin/busybox") + " && cd " +
+                   ShellQuoted(root_ + "/bin") +
+                   " && for a in sh tar ls dirname env; do ln -s busybox $a || exit 1; "
+                   "done && cp " +
+                   ShellQuoted(DEMO_STATIC_EXECUTABLE) + " ../setup && cp " +
+                   ShellQuoted(DEMO_DYNAMIC_EXECUTABLE) + " ../setup-dynamic"),
+        0);
+  }
+
+  struct Run {
+    int status = -1;  // exit status; -1 unless it exited
+    std::string out, err;
+  };
+
+  // `launcher` started from /start by the root's own shell, with a bare
+  // environment and `args`.
+  Run RunInRoot(const std::string& launcher, const std::vector<std::string>& args) const {
+    std::string command = "PATH=$PATH:/usr/sbin:/sbin chroot " + ShellQuoted(root_) +
+                          " /bin/env -i PATH=/bin LANG=fr_FR.UTF-8 /bin/sh -c " +
+                          ShellQuoted("cd /start && exec \"$0\" \"$@\"") + " " +
+                          ShellQuoted(launcher);
+    for (const std::string& arg : args) command.append(" ").append(ShellQuoted(arg));
+    const std::string out = ScratchDir() + "/root.out";
+    const std::string err = ScratchDir() + "/root.err";
+    const int wait = RunBounded(command + " > " + ShellQuoted(out) + " 2> " + ShellQuoted(err));
+    return {WIFEXITED(wait) ? WEXITSTATUS(wait) : -1, ReadFile(out), ReadFile(err)};
+  }
+
+  std::string TmpEntries() const {
+    const std::string listing = ScratchDir() + "/root.tmp";
+    EXPECT_EQ(RunBounded("ls -A " + ShellQuoted(root_ + "/tmp") + " > " + ShellQuoted(listing)), 0);
+    return ReadFile(listing);
+  }
+
+  std::string root_;
+};
+
+TEST_F(NoCLibraryRoot, StaticLauncherRunsTheDemoScript) {
+  const Run run = RunInRoot("/setup", {"--install_path=/opt/ulvek lumena", "--install_path=x"});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_NE(run.out.find("Arguments reçus (3) :\n"
+                         "  --install_path=/opt/ulvek lumena\n"
+                         "  --install_path=x\n"
+                         "  --lzma=/start\n"),
+            std::string::npos)
+      << run.out;
+  // The script ran in the private directory, with the product unpacked there.
+  EXPECT_NE(run.out.find("Répertoire de travail : /tmp/orvanta."), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(" LISEZMOI.html\n"), std::string::npos) << run.out;
+  EXPECT_EQ(TmpEntries(), "") << "left in the root's /tmp";
+}
+
+// The same launcher linked dynamically cannot even start there: its program
+// interpreter is missing.
+TEST_F(NoCLibraryRoot, DynamicLauncherCannotStart) {
+  const Run run = RunInRoot("/setup-dynamic", {"--install_path=x"});
+  EXPECT_EQ(run.status, 127) << run.out << run.err;
+  EXPECT_NE(run.err.find("not found"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(TmpEntries(), "");
+}
+
+}  // namespace
