@@ -117,10 +117,11 @@ function(add_launcher target)
   add_executable(${target} "${gen}/payload.S" "${gen}/extract_delay.cpp")
   target_link_libraries(${target} PRIVATE launcher_main launcher_core extraction messages project_warnings)
   if(ARG_STATIC)
-    # Runs on any x86-64 Linux from 3.2 on, C library or not. The warnings
+    # Runs on any x86-64 Linux from 3.2 on, C library or not, and stays
+    # position independent, so its image is still placed at random. The warnings
     # name the glibc functions that would still need its shared modules (NSS,
     # iconv, dlopen) at run time: they fail the link.
-    target_link_options(${target} PRIVATE -static -Wl,--fatal-warnings)
+    target_link_options(${target} PRIVATE -static-pie -Wl,--fatal-warnings)
   endif()
   if(ARG_OUTPUT_DIRECTORY)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ARG_OUTPUT_DIRECTORY}")

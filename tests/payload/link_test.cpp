@@ -47,12 +47,15 @@ const LinkCase kLinks[] = {
 class Link : public testing::TestWithParam<LinkCase> {};
 
 // Static: no program interpreter, no shared library needed. Dynamic: the
-// system's loader and its C library.
+// system's loader and its C library. Both are position independent, so that
+// the image is placed at a random address in either link.
 TEST_P(Link, IsTheOneAsked) {
   const LinkCase& c = GetParam();
   const std::string headers = Readelf("-l", c.executable);
   const std::string dynamic = Readelf("-d", c.executable);
   ASSERT_NE(headers.find("Program Headers:"), std::string::npos) << headers;
+  EXPECT_NE(Readelf("-h", c.executable).find("DYN (Position-Independent Executable file)"),
+            std::string::npos);
   if (c.link == "static") {
     EXPECT_EQ(headers.find("INTERP"), std::string::npos) << headers;
     EXPECT_EQ(dynamic.find("(NEEDED)"), std::string::npos) << dynamic;
