@@ -146,4 +146,37 @@ TEST_F(NoCLibraryRoot, DynamicLauncherCannotStart) {
   EXPECT_EQ(TmpEntries(), "");
 }
 
+// The launcher asks only for `tar -xf -` from PATH: GNU tar, BusyBox tar and
+// bsdtar each unpack the product for the script.
+struct TarCase {
+  const char* name;
+  const char* program;
+};
+void PrintTo(const TarCase& c, std::ostream* os) { *os << c.name; }
+
+const TarCase kTars[] = {{"gnu", GNU_TAR}, {"busybox", BUSYBOX}, {"bsdtar", BSDTAR}};
+
+class EachTar : public testing::TestWithParam<TarCase> {};
+
+TEST_P(EachTar, UnpacksTheProductForTheScript) {
+  const std::string dir = ScratchDir() + "/tar-" + GetParam().name;
+  const std::string out = dir + ".out";
+  ASSERT_EQ(RunBounded("rm -rf " + ShellQuoted(dir) + " && mkdir -p " + ShellQuoted(dir + "/bin") +
+                       " " + ShellQuoted(dir + "/tmp") + " && ln -s " +
+                       ShellQuoted(GetParam().program) + " " + ShellQuoted(dir + "/bin/tar")),
+            0);
+  const int wait =
+      RunBounded("cd " + ShellQuoted(dir) + " && PATH=" + ShellQuoted(dir + "/bin") +
+                 ":/usr/bin:/bin TMPDIR=" + ShellQuoted(dir + "/tmp") + " " +
+                 ShellQuoted(DEMO_STATIC_EXECUTABLE) + " > " + ShellQuoted(out) + " 2>&1");
+  EXPECT_TRUE(WIFEXITED(wait) && WEXITSTATUS(wait) == 0) << ReadFile(out);
+  EXPECT_NE(ReadFile(out).find(" LISEZMOI.html\n"), std::string::npos) << ReadFile(out);
+  const std::string listing = dir + ".tmp";
+  ASSERT_EQ(RunBounded("ls -A " + ShellQuoted(dir + "/tmp") + " > " + ShellQuoted(listing)), 0);
+  EXPECT_EQ(ReadFile(listing), "") << "the private directory stayed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Tars, EachTar, testing::ValuesIn(kTars),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 }  // namespace
