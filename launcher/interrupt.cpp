@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 // SIGINT policy. catch_int ends the run with exit(1) from inside the handler,
-// which runs the exit handlers (malloc, free, stdio, opendir) on top of the
+// which runs the exit handlers (free, directory streams, stdio at exit) on top of the
 // interrupted code; that is only sound when the interrupted code holds none
 // of their locks. So SIGINT stays blocked from the start of the run on, which
 // also keeps a directory just made from being left behind before its removal
