@@ -9,38 +9,43 @@
 #include <vector>
 
 #include "tests/blackbox/sandbox.h"
+#include "tests/support/files.h"
 
 namespace bb {
+
+using support::Exists;
+using support::ReadFile;
+using support::WriteFile;
 namespace {
 
 // The files the mess fixture links to, and a way to see they are untouched.
-void make_outside(const Sandbox& box) {
-  write_file(box.outside + "/file", "keep me");
+void MakeOutside(const Sandbox& box) {
+  WriteFile(box.outside + "/file", "keep me");
   chmod((box.outside + "/file").c_str(), 0640);
-  box.scratch.dir("outside/dir/sub");
-  write_file(box.outside + "/dir/inner", "inner");
+  box.scratch.Dir("outside/dir/sub");
+  WriteFile(box.outside + "/dir/inner", "inner");
 }
 
-std::map<std::string, std::string> snapshot(const std::string& dir) {
+std::map<std::string, std::string> Snapshot(const std::string& dir) {
   std::map<std::string, std::string> s;
-  for (const auto& entry : list_tree(dir)) {
+  for (const auto& entry : ListTree(dir)) {
     struct stat st {};
     lstat((dir + "/" + entry).c_str(), &st);
-    s[entry] = std::to_string(st.st_mode) + ":" + read_file(dir + "/" + entry);
+    s[entry] = std::to_string(st.st_mode) + ":" + ReadFile(dir + "/" + entry);
   }
   return s;
 }
 
 TEST(Cleanup, RemovesEverythingAndFollowsNoLink) {
   Sandbox box;
-  make_outside(box);
-  const auto before = snapshot(box.outside);
-  Outcome o = run(box.launch(BB_LAUNCHER_MESS));
-  EXPECT_EQ(o.exit_code(), 0) << o.describe();
+  MakeOutside(box);
+  const auto before = Snapshot(box.outside);
+  Outcome o = RunLauncher(box.MakeLaunch(BB_LAUNCHER_MESS));
+  EXPECT_EQ(o.ExitCode(), 0) << o.Describe();
   EXPECT_EQ(o.err, "");
-  EXPECT_TRUE(exists(box.rec + "/started")) << "the fixture did not make its mess";
-  EXPECT_EQ(box.leftovers(), std::vector<std::string>{});
-  EXPECT_EQ(snapshot(box.outside), before) << "something outside the tree was touched";
+  EXPECT_TRUE(Exists(box.rec + "/started")) << "the fixture did not make its mess";
+  EXPECT_EQ(box.Leftovers(), std::vector<std::string>{});
+  EXPECT_EQ(Snapshot(box.outside), before) << "something outside the tree was touched";
 }
 
 // Something still writing into the tree swaps the directory "nest" for a link
@@ -48,20 +53,20 @@ TEST(Cleanup, RemovesEverythingAndFollowsNoLink) {
 // opens it: the link is not entered, and the walk goes on with the rest.
 TEST(Cleanup, DirectorySwappedForALinkMidRemovalLeadsNowhere) {
   Sandbox box;
-  make_outside(box);
-  const auto before = snapshot(box.outside);
-  Launch r = box.launch(BB_LAUNCHER_MESS);
+  MakeOutside(box);
+  const auto before = Snapshot(box.outside);
+  Launch r = box.MakeLaunch(BB_LAUNCHER_MESS);
   const std::string log = box.scratch.path() + "/fault.log";
-  preload_shim(r, log,
-               {"FAULT_CALL=stat", "FAULT_NAME=nest", "FAULT_ACTION=swap",
-                "FAULT_LINK=" + box.outside + "/dir"});
-  Outcome o = run(r);
-  EXPECT_EQ(o.exit_code(), 0) << o.describe();
+  PreloadShim(r, log,
+              {"FAULT_CALL=stat", "FAULT_NAME=nest", "FAULT_ACTION=swap",
+               "FAULT_LINK=" + box.outside + "/dir"});
+  Outcome o = RunLauncher(r);
+  EXPECT_EQ(o.ExitCode(), 0) << o.Describe();
   EXPECT_EQ(o.err, "");
-  ASSERT_TRUE(exists(box.rec + "/started"));
-  ASSERT_FALSE(read_file(log).empty()) << "the removal never looked at nest";
-  EXPECT_EQ(snapshot(box.outside), before) << "the removal followed the planted link";
-  const auto left = box.leftovers();
+  ASSERT_TRUE(Exists(box.rec + "/started"));
+  ASSERT_FALSE(ReadFile(log).empty()) << "the removal never looked at nest";
+  EXPECT_EQ(Snapshot(box.outside), before) << "the removal followed the planted link";
+  const auto left = box.Leftovers();
   ASSERT_GE(left.size(), 3u) << testing::PrintToString(left);
   struct stat nest {};
   ASSERT_EQ(lstat((box.tmp + "/" + left[0] + "/work/nest").c_str(), &nest), 0);
@@ -78,49 +83,49 @@ TEST(Cleanup, DirectorySwappedForALinkMidRemovalLeadsNowhere) {
 // its contents, and so do the directories above it, all else goes, quietly.
 TEST(Cleanup, LeavesWhatItCannotOpen) {
   Sandbox box;
-  make_outside(box);
-  box.hand_to_nobody();
-  const auto before = snapshot(box.outside);
-  Launch r = box.launch(BB_LAUNCHER_MESS);
-  r.as_nobody = true;
-  Outcome o = run(r);
-  EXPECT_EQ(o.exit_code(), 0) << o.describe();
+  MakeOutside(box);
+  box.HandToNobody();
+  const auto before = Snapshot(box.outside);
+  Launch r = box.MakeLaunch(BB_LAUNCHER_MESS);
+  r.asNobody = true;
+  Outcome o = RunLauncher(r);
+  EXPECT_EQ(o.ExitCode(), 0) << o.Describe();
   EXPECT_EQ(o.err, "");
-  ASSERT_TRUE(exists(box.rec + "/started"));
-  const auto left = box.leftovers();
+  ASSERT_TRUE(Exists(box.rec + "/started"));
+  const auto left = box.Leftovers();
   ASSERT_EQ(left.size(), 4u) << testing::PrintToString(left);
   const std::string& temp = left[0];
   EXPECT_EQ(left, (std::vector<std::string>{temp, temp + "/work", temp + "/work/locked",
                                             temp + "/work/locked/file"}));
-  EXPECT_EQ(read_file(box.tmp + "/" + temp + "/work/locked/file"), "inside\n");
-  EXPECT_EQ(snapshot(box.outside), before);
+  EXPECT_EQ(ReadFile(box.tmp + "/" + temp + "/work/locked/file"), "inside\n");
+  EXPECT_EQ(Snapshot(box.outside), before);
 }
 
 // The start directory is gone by the time the clean-up changes back to it:
 // the tree, named by an absolute path, goes all the same.
 TEST(Cleanup, StartDirectoryRemovedMeanwhile) {
   Sandbox box;
-  Launch r = box.launch(BB_LAUNCHER_RECORD);
+  Launch r = box.MakeLaunch(BB_LAUNCHER_RECORD);
   r.env.push_back("BB_REMOVE_START=" + box.start);
-  Outcome o = run(r);
-  EXPECT_EQ(o.exit_code(), 0) << o.describe();
-  EXPECT_FALSE(exists(box.start)) << "the fixture did not remove the start directory";
-  EXPECT_EQ(box.leftovers(), std::vector<std::string>{});
+  Outcome o = RunLauncher(r);
+  EXPECT_EQ(o.ExitCode(), 0) << o.Describe();
+  EXPECT_FALSE(Exists(box.start)) << "the fixture did not remove the start directory";
+  EXPECT_EQ(box.Leftovers(), std::vector<std::string>{});
 }
 
 // The removal runs from the start directory, where the launcher went back.
 TEST(Cleanup, RemovesAfterChangingBackToTheStartDirectory) {
   Sandbox box;
-  Launch r = box.launch(BB_LAUNCHER_RECORD);
+  Launch r = box.MakeLaunch(BB_LAUNCHER_RECORD);
   const std::string log = box.scratch.path() + "/fault.log";
-  preload_shim(r, log, {"FAULT_CALL=rmdir", "FAULT_ACTION=cwd", "FAULT_TIMES=1000"});
-  Outcome o = run(r);
-  EXPECT_EQ(o.exit_code(), 0) << o.describe();
-  EXPECT_EQ(box.leftovers(), std::vector<std::string>{});
-  std::istringstream lines(read_file(log));
+  PreloadShim(r, log, {"FAULT_CALL=rmdir", "FAULT_ACTION=cwd", "FAULT_TIMES=1000"});
+  Outcome o = RunLauncher(r);
+  EXPECT_EQ(o.ExitCode(), 0) << o.Describe();
+  EXPECT_EQ(box.Leftovers(), std::vector<std::string>{});
+  std::istringstream lines(ReadFile(log));
   int removals = 0;
   for (std::string line; std::getline(lines, line); ++removals) {
-    EXPECT_EQ(line.substr(line.rfind(' ') + 1), real_path(box.start)) << line;
+    EXPECT_EQ(line.substr(line.rfind(' ') + 1), RealPath(box.start)) << line;
   }
   EXPECT_GE(removals, 2) << "UlvekLumena and the temporary directory itself";
 }

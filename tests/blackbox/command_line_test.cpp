@@ -41,26 +41,26 @@ class CommandLine : public testing::TestWithParam<std::tuple<CommandLineCase, En
 TEST_P(CommandLine, EndsAsItShould) {
   const auto& [c, enc] = GetParam();
   Sandbox box;
-  Outcome o = run(box.launch(BB_LAUNCHER_RECORD, c.args, enc.lang));
-  ASSERT_FALSE(o.timed_out) << o.describe();
-  EXPECT_EQ(o.err, "") << o.describe();
-  Record script = box.script();
+  Outcome o = RunLauncher(box.MakeLaunch(BB_LAUNCHER_RECORD, c.args, enc.lang));
+  ASSERT_FALSE(o.timedOut) << o.Describe();
+  EXPECT_EQ(o.err, "") << o.Describe();
+  Record script = box.ScriptRecord();
   switch (c.ends) {
     case Ends::Help:
     case Ends::Rejected:
-      EXPECT_EQ(o.exit_code(), c.ends == Ends::Help ? 0 : 1) << o.describe();
-      EXPECT_EQ(o.out, usage(*enc.texts, c.ends == Ends::Rejected));
+      EXPECT_EQ(o.ExitCode(), c.ends == Ends::Help ? 0 : 1) << o.Describe();
+      EXPECT_EQ(o.out, Usage(*enc.texts, c.ends == Ends::Rejected));
       EXPECT_FALSE(script.started) << "the run went on";
-      EXPECT_TRUE(box.leftovers().empty()) << "a temporary directory was made";
+      EXPECT_TRUE(box.Leftovers().empty()) << "a temporary directory was made";
       break;
     case Ends::Runs: {
-      EXPECT_EQ(o.exit_code(), 0) << o.describe();
-      EXPECT_EQ(o.out, notice_block(*enc.texts) + "script output\n");
-      ASSERT_TRUE(script.started) << o.describe();
-      auto argv = script_argv(script);
+      EXPECT_EQ(o.ExitCode(), 0) << o.Describe();
+      EXPECT_EQ(o.out, NoticeBlock(*enc.texts) + "script output\n");
+      ASSERT_TRUE(script.started) << o.Describe();
+      auto argv = ScriptArgv(script);
       ASSERT_EQ(argv.size(), c.args.size() + 2);
       EXPECT_EQ(std::vector<std::string>(argv.begin() + 1, argv.end() - 1), c.args);
-      EXPECT_EQ(argv.back(), "--lzma=" + real_path(box.start));
+      EXPECT_EQ(argv.back(), "--lzma=" + RealPath(box.start));
       break;
     }
   }
@@ -96,14 +96,14 @@ class LangTable : public testing::TestWithParam<LangCase> {};
 
 TEST_P(LangTable, PicksTheEncodingOfTheUsageText) {
   Sandbox box;
-  Launch r = box.launch(BB_LAUNCHER_RECORD, {"--help"});
+  Launch r = box.MakeLaunch(BB_LAUNCHER_RECORD, {"--help"});
   if (GetParam().lang == nullptr)
-    unset_env(r.env, "LANG");
+    UnsetEnv(r.env, "LANG");
   else
-    set_env(r.env, "LANG", GetParam().lang);
-  Outcome o = run(r);
-  EXPECT_EQ(o.exit_code(), 0) << o.describe();
-  EXPECT_EQ(o.out, usage(*GetParam().texts, false));
+    SetEnv(r.env, "LANG", GetParam().lang);
+  Outcome o = RunLauncher(r);
+  EXPECT_EQ(o.ExitCode(), 0) << o.Describe();
+  EXPECT_EQ(o.out, Usage(*GetParam().texts, false));
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, LangTable, testing::ValuesIn(kLangs),
@@ -118,22 +118,23 @@ TEST(CommandLineOutput, UsageIntoAPipeWithoutReaderKeepsTheStatus) {
   } cases[] = {{{"-h"}, 0}, {{"--bad"}, 1}};
   for (const auto& c : cases) {
     Sandbox box;
-    Launch r = box.launch(BB_LAUNCHER_RECORD, c.args);
-    r.stdout_reader_gone = true;
-    Outcome o = run(r);
-    EXPECT_EQ(o.exit_code(), c.status) << c.args[0] << ": " << o.describe();
+    Launch r = box.MakeLaunch(BB_LAUNCHER_RECORD, c.args);
+    r.stdoutReaderGone = true;
+    Outcome o = RunLauncher(r);
+    EXPECT_EQ(o.ExitCode(), c.status) << c.args[0] << ": " << o.Describe();
     EXPECT_EQ(o.err, "");
-    EXPECT_TRUE(box.leftovers().empty()) << "a temporary directory was made";
+    EXPECT_TRUE(box.Leftovers().empty()) << "a temporary directory was made";
   }
 }
 
 TEST(CommandLineName, ProgramNameIsNeverExamined) {
   Sandbox box;
-  Launch r = box.launch(BB_LAUNCHER_RECORD);
+  Launch r = box.MakeLaunch(BB_LAUNCHER_RECORD);
   r.argv0 = "-h";
-  Outcome o = run(r);
-  EXPECT_EQ(o.exit_code(), 0) << o.describe();
-  EXPECT_TRUE(box.script().started) << "\"-h\" as the program's name was taken for a help request";
+  Outcome o = RunLauncher(r);
+  EXPECT_EQ(o.ExitCode(), 0) << o.Describe();
+  EXPECT_TRUE(box.ScriptRecord().started)
+      << "\"-h\" as the program's name was taken for a help request";
 }
 
 }  // namespace

@@ -15,28 +15,31 @@
 
 #include "tests/blackbox/sandbox.h"
 #include "tests/blackbox/texts.h"
+#include "tests/support/files.h"
 
 namespace bb {
+
+using support::ReadFile;
 namespace {
 
 // The exact sizes of the launcher's own heap strings for one sandbox.
 struct Sizes {
-  size_t temp_path, script_path, argv_vector, argument_copy, lzma_argument;
+  size_t tempPath, scriptPath, argvVector, argumentCopy, lzmaArgument;
 };
 
 const std::string kArgument = "--install_path=" + std::string(70, 'q');
 
-Sizes sizes_for(const Sandbox& box) {
+Sizes SizesFor(const Sandbox& box) {
   const size_t temp = box.tmp.size() + 15;  // base + "/orvanta.XXXXXX"
   return {temp + 1, temp + kScriptTail.size() + 1,
           (2 + 2) * sizeof(char*),  // argc 2: the name and kArgument
-          kArgument.size() + 1, real_path(box.start).size() + 8};
+          kArgument.size() + 1, RealPath(box.start).size() + 8};
 }
 
-std::string size_is(size_t n) { return "FAULT_SIZE=" + std::to_string(n); }
+std::string SizeIs(size_t n) { return "FAULT_SIZE=" + std::to_string(n); }
 
 // The calls the shim's settings make fail, as its log names them.
-std::vector<std::string> faulted_calls(const std::vector<std::string>& settings) {
+std::vector<std::string> FaultedCalls(const std::vector<std::string>& settings) {
   std::vector<std::string> calls;
   for (const std::string& s : settings) {
     if (s.rfind("FAULT_CALL=", 0) == 0) calls.push_back(s.substr(s.find('=') + 1));
@@ -58,7 +61,7 @@ struct FaultCase {
   int status;
   Out out;
   Err err;
-  const char* decoder_text;  // Err::DecoderText
+  const char* decoderText;  // Err::DecoderText
   Script script;
   const char* launcher = BB_LAUNCHER_RECORD;
 };
@@ -67,7 +70,7 @@ void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 const FaultCase kFaults[] = {
     {"temp_path_allocation_utf8",
      {"FAULT_CALL=alloc"},
-     &Sizes::temp_path,
+     &Sizes::tempPath,
      "fr_FR.UTF-8",
      1,
      Out::Nothing,
@@ -76,7 +79,7 @@ const FaultCase kFaults[] = {
      Script::DoesNotRun},
     {"temp_path_allocation_iso",
      {"FAULT_CALL=alloc"},
-     &Sizes::temp_path,
+     &Sizes::tempPath,
      "C",
      1,
      Out::Nothing,
@@ -121,7 +124,7 @@ const FaultCase kFaults[] = {
      Script::DoesNotRun},
     {"script_path_allocation",
      {"FAULT_CALL=alloc", "FAULT_AFTER=fork"},
-     &Sizes::script_path,
+     &Sizes::scriptPath,
      "fr_FR.UTF-8",
      1,
      Out::Notice,
@@ -130,7 +133,7 @@ const FaultCase kFaults[] = {
      Script::DoesNotRun},
     {"argument_vector_allocation",
      {"FAULT_CALL=alloc", "FAULT_AFTER=fork"},
-     &Sizes::argv_vector,
+     &Sizes::argvVector,
      "fr_FR.UTF-8",
      1,
      Out::Notice,
@@ -139,7 +142,7 @@ const FaultCase kFaults[] = {
      Script::DoesNotRun},
     {"script_path_copy_allocation",
      {"FAULT_CALL=alloc", "FAULT_AFTER=fork", "FAULT_NTH=2"},
-     &Sizes::script_path,
+     &Sizes::scriptPath,
      "fr_FR.UTF-8",
      1,
      Out::Notice,
@@ -148,7 +151,7 @@ const FaultCase kFaults[] = {
      Script::DoesNotRun},
     {"argument_copy_allocation_iso",
      {"FAULT_CALL=alloc", "FAULT_AFTER=fork"},
-     &Sizes::argument_copy,
+     &Sizes::argumentCopy,
      "C",
      1,
      Out::Notice,
@@ -157,7 +160,7 @@ const FaultCase kFaults[] = {
      Script::DoesNotRun},
     {"lzma_argument_allocation",
      {"FAULT_CALL=alloc", "FAULT_AFTER=fork"},
-     &Sizes::lzma_argument,
+     &Sizes::lzmaArgument,
      "fr_FR.UTF-8",
      1,
      Out::Notice,
@@ -218,39 +221,39 @@ class Fault : public testing::TestWithParam<FaultCase> {};
 TEST_P(Fault, EndsWithItsStatusTextAndLeftovers) {
   const FaultCase& c = GetParam();
   Sandbox box;
-  const Sizes sizes = sizes_for(box);
-  ASSERT_EQ((std::set<size_t>{sizes.temp_path, sizes.script_path, sizes.argv_vector,
-                              sizes.argument_copy, sizes.lzma_argument})
+  const Sizes sizes = SizesFor(box);
+  ASSERT_EQ((std::set<size_t>{sizes.tempPath, sizes.scriptPath, sizes.argvVector,
+                              sizes.argumentCopy, sizes.lzmaArgument})
                 .size(),
             5u)
       << "the sandbox's paths make two of the sizes equal";
   const Texts& t = std::string_view(c.lang) == "C" ? kIso : kUtf8;
-  Launch r = box.launch(c.launcher, {kArgument}, c.lang);
+  Launch r = box.MakeLaunch(c.launcher, {kArgument}, c.lang);
   const std::string log = box.scratch.path() + "/fault.log";
   std::vector<std::string> settings = c.fault;
-  if (c.size != nullptr) settings.push_back(size_is(sizes.*c.size));
-  preload_shim(r, log, settings);
-  Outcome o = run(r);
+  if (c.size != nullptr) settings.push_back(SizeIs(sizes.*c.size));
+  PreloadShim(r, log, settings);
+  Outcome o = RunLauncher(r);
 
-  const std::string logged = read_file(log);
-  for (const std::string& call : faulted_calls(c.fault)) {
+  const std::string logged = ReadFile(log);
+  for (const std::string& call : FaultedCalls(c.fault)) {
     ASSERT_NE(logged.find(" " + call + " "), std::string::npos)
         << "the fault was never injected: the launcher made no " << call << " call\n"
-        << o.describe();
+        << o.Describe();
   }
-  EXPECT_EQ(o.exit_code(), c.status) << o.describe();
+  EXPECT_EQ(o.ExitCode(), c.status) << o.Describe();
   switch (c.out) {
     case Out::Nothing:
       EXPECT_EQ(o.out, "");
       break;
     case Out::Notice:
-      EXPECT_EQ(o.out, notice_block(t));
+      EXPECT_EQ(o.out, NoticeBlock(t));
       break;
     case Out::NoticeAndScript:
-      EXPECT_EQ(o.out, notice_block(t) + "script output\n");
+      EXPECT_EQ(o.out, NoticeBlock(t) + "script output\n");
       break;
     case Out::NoticeFirst:
-      EXPECT_EQ(o.out.rfind(notice_block(t), 0), 0u) << o.out;
+      EXPECT_EQ(o.out.rfind(NoticeBlock(t), 0), 0u) << o.out;
       break;
   }
   switch (c.err) {
@@ -258,32 +261,32 @@ TEST_P(Fault, EndsWithItsStatusTextAndLeftovers) {
       EXPECT_EQ(o.err, "");
       break;
     case Err::NoMemory:
-      EXPECT_EQ(o.err, failure_message(t, t.no_memory));
+      EXPECT_EQ(o.err, FailureMessage(t, t.noMemory));
       break;
     case Err::NoTempDir:
-      EXPECT_EQ(o.err, failure_message(t, t.no_temp_dir));
+      EXPECT_EQ(o.err, FailureMessage(t, t.noTempDir));
       break;
     case Err::NoCwd:
-      EXPECT_NE(o.err.find(t.no_cwd), std::string::npos) << o.err;
-      EXPECT_NE(o.err.find(default_taken(t, box.tmp)), std::string::npos) << o.err;
-      EXPECT_EQ(script_argv(box.script()).back(), "--lzma=" + box.tmp);
+      EXPECT_NE(o.err.find(t.noCwd), std::string::npos) << o.err;
+      EXPECT_NE(o.err.find(DefaultTaken(t, box.tmp)), std::string::npos) << o.err;
+      EXPECT_EQ(ScriptArgv(box.ScriptRecord()).back(), "--lzma=" + box.tmp);
       break;
     case Err::DecoderText:
-      EXPECT_NE(o.err.find(c.decoder_text), std::string::npos) << o.err;
+      EXPECT_NE(o.err.find(c.decoderText), std::string::npos) << o.err;
       break;
     case Err::NoneOfTheLaunchers:
       EXPECT_EQ(o.err.find(t.closing), std::string::npos) << o.err;
       break;
   }
   if (c.script != Script::MayRun) {
-    EXPECT_EQ(box.script().started, c.script == Script::Runs);
+    EXPECT_EQ(box.ScriptRecord().started, c.script == Script::Runs);
   }
   if (c.script == Script::Runs) {
-    const std::string temp = box.script().cwd;
-    EXPECT_EQ(parent_of(temp), real_path(box.tmp));
-    EXPECT_TRUE(is_temp_name(name_of(temp))) << temp;
+    const std::string temp = box.ScriptRecord().cwd;
+    EXPECT_EQ(ParentOf(temp), RealPath(box.tmp));
+    EXPECT_TRUE(IsTempName(NameOf(temp))) << temp;
   }
-  EXPECT_EQ(box.leftovers(), std::vector<std::string>{});
+  EXPECT_EQ(box.Leftovers(), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Fault, testing::ValuesIn(kFaults),
@@ -297,8 +300,8 @@ struct BrokenCase {
   const char* launcher;
   const char* tar;  // fake tar first on PATH; nullptr: the real one
   Says says;
-  const char* decoder_text = nullptr;
-  bool path_without_tar = false;
+  const char* decoderText = nullptr;
+  bool pathWithoutTar = false;
 };
 void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
 
@@ -326,25 +329,26 @@ class Broken : public testing::TestWithParam<BrokenCase> {};
 TEST_P(Broken, FailsWithoutRunningTheScript) {
   const BrokenCase& c = GetParam();
   Sandbox box;
-  Launch r = box.launch(c.launcher, {"--install_path=/opt/u"});
-  if (c.tar != nullptr) set_env(r.env, "PATH", path_with_tar(c.tar));
-  if (c.path_without_tar) set_env(r.env, "PATH", box.scratch.dir("empty-bin"));
-  Outcome o = run(r);
-  EXPECT_EQ(o.exit_code(), 1) << o.describe();
-  EXPECT_EQ(o.out, notice_block(kUtf8));
+  Launch r = box.MakeLaunch(c.launcher, {"--install_path=/opt/u"});
+  if (c.tar != nullptr) SetEnv(r.env, "PATH", PathWithTar(c.tar));
+  if (c.pathWithoutTar) SetEnv(r.env, "PATH", box.scratch.Dir("empty-bin"));
+  Outcome o = RunLauncher(r);
+  EXPECT_EQ(o.ExitCode(), 1) << o.Describe();
+  EXPECT_EQ(o.out, NoticeBlock(kUtf8));
   switch (c.says) {
     case Says::Nothing:
       EXPECT_EQ(o.err, "");
       break;
     case Says::DecoderText:
-      EXPECT_EQ(o.err, failure_message(kUtf8, c.decoder_text));
+      EXPECT_EQ(o.err, FailureMessage(kUtf8, c.decoderText));
       break;
     case Says::InstallError:
-      EXPECT_EQ(o.err, failure_message(kUtf8, kUtf8.install_error));
+      EXPECT_EQ(o.err, FailureMessage(kUtf8, kUtf8.installError));
       break;
   }
-  EXPECT_FALSE(box.script().started) << "the install stage ran on a tree that was not unpacked";
-  EXPECT_EQ(box.leftovers(), std::vector<std::string>{});
+  EXPECT_FALSE(box.ScriptRecord().started)
+      << "the install stage ran on a tree that was not unpacked";
+  EXPECT_EQ(box.Leftovers(), std::vector<std::string>{});
 }
 
 // A TMPDIR too small for the product: tar fails part-way, and the user is
@@ -354,13 +358,13 @@ TEST(FullTmpdir, SaysTheInstallationFailed) {
   Sandbox box;
   if (mount("bb-small", box.tmp.c_str(), "tmpfs", 0, "size=256k,mode=0755") != 0)
     GTEST_SKIP() << "cannot mount a tmpfs here: " << strerror(errno);
-  Launch r = box.launch(BB_LAUNCHER_BIG, {"--install_path=/opt/u"});
-  Outcome o = run(r);
-  const std::vector<std::string> left = box.leftovers();
+  Launch r = box.MakeLaunch(BB_LAUNCHER_BIG, {"--install_path=/opt/u"});
+  Outcome o = RunLauncher(r);
+  const std::vector<std::string> left = box.Leftovers();
   umount2(box.tmp.c_str(), MNT_DETACH);
-  EXPECT_EQ(o.exit_code(), 1) << o.describe();
-  EXPECT_EQ(o.err, failure_message(kUtf8, kUtf8.install_error));
-  EXPECT_FALSE(box.script().started);
+  EXPECT_EQ(o.ExitCode(), 1) << o.Describe();
+  EXPECT_EQ(o.err, FailureMessage(kUtf8, kUtf8.installError));
+  EXPECT_FALSE(box.ScriptRecord().started);
   EXPECT_EQ(left, std::vector<std::string>{});
 }
 

@@ -14,8 +14,11 @@
 #include <vector>
 
 #include "tests/blackbox/sandbox.h"
+#include "tests/support/files.h"
 
 namespace bb {
+
+using support::ReadFile;
 namespace {
 
 using std::chrono::milliseconds;
@@ -24,20 +27,20 @@ struct InterruptCase {
   std::string name;
   const char* launcher;
   std::vector<std::string> shim;  // settings that make the shim raise SIGINT
-  std::vector<Interrupt> from_outside;
+  std::vector<Interrupt> fromOutside;
   std::vector<std::string> env;
-  std::set<int> statuses;       // allowed exit statuses
-  milliseconds linger{3000};    // how long children may outlive the launcher
-  double launcher_seconds = 5;  // by when the launcher itself must have ended
+  std::set<int> statuses;      // allowed exit statuses
+  milliseconds linger{3000};   // how long children may outlive the launcher
+  double launcherSeconds = 5;  // by when the launcher itself must have ended
 };
 void PrintTo(const InterruptCase& c, std::ostream* os) { *os << c.name; }
 
-Interrupt after_ms(int ms, bool group) { return {Interrupt::When::AfterMs, ms, "", group}; }
-Interrupt when_script_started(bool group) {
+Interrupt AfterMs(int ms, bool group) { return {Interrupt::When::AfterMs, ms, "", group}; }
+Interrupt WhenScriptStarted(bool group) {
   return {Interrupt::When::FileExists, 0, "rec/started", group};
 }
 
-std::vector<InterruptCase> cases() {
+std::vector<InterruptCase> InterruptCases() {
   std::vector<InterruptCase> v;
   // From inside, at exact points.
   v.push_back(
@@ -81,7 +84,7 @@ std::vector<InterruptCase> cases() {
   v.push_back({"during_cleanup_of_an_interrupted_run",
                BB_LAUNCHER_RECORD,
                {"FAULT_CALL=unlink"},
-               {when_script_started(false)},
+               {WhenScriptStarted(false)},
                {"BB_SLEEP=2"},
                {1},
                milliseconds(5000)});
@@ -93,7 +96,7 @@ std::vector<InterruptCase> cases() {
     v.push_back({"during_the_pause" + who,
                  BB_LAUNCHER_RECORD_PAUSED,
                  {},
-                 {after_ms(1000, group)},
+                 {AfterMs(1000, group)},
                  {},
                  {1},
                  milliseconds(group ? 3000 : 13000),
@@ -101,7 +104,7 @@ std::vector<InterruptCase> cases() {
     v.push_back({"while_the_script_runs" + who,
                  BB_LAUNCHER_RECORD,
                  {},
-                 {when_script_started(group)},
+                 {WhenScriptStarted(group)},
                  {"BB_SLEEP=3"},
                  {1},
                  milliseconds(6000),
@@ -109,7 +112,7 @@ std::vector<InterruptCase> cases() {
     v.push_back({"twice_while_the_script_runs" + who,
                  BB_LAUNCHER_RECORD,
                  {},
-                 {when_script_started(group), after_ms(0, group)},
+                 {WhenScriptStarted(group), AfterMs(0, group)},
                  {"BB_SLEEP=3"},
                  {1},
                  milliseconds(6000),
@@ -123,62 +126,62 @@ class Interrupted : public testing::TestWithParam<InterruptCase> {};
 TEST_P(Interrupted, EndsCleanly) {
   const InterruptCase& c = GetParam();
   Sandbox box;
-  Launch r = box.launch(c.launcher, {"--install_path=/opt/u"});
+  Launch r = box.MakeLaunch(c.launcher, {"--install_path=/opt/u"});
   for (const auto& e : c.env) r.env.push_back(e);
   const std::string log = box.scratch.path() + "/fault.log";
   if (!c.shim.empty()) {
     std::vector<std::string> settings = c.shim;
     settings.push_back("FAULT_ACTION=sigint");
-    preload_shim(r, log, settings);
+    PreloadShim(r, log, settings);
   }
-  r.interrupts = c.from_outside;
+  r.interrupts = c.fromOutside;
   for (auto& i : r.interrupts)
     if (i.when == Interrupt::When::FileExists) i.what = box.scratch.path() + "/" + i.what;
   r.linger = c.linger;
   r.timeout = std::chrono::seconds(30);
-  Outcome o = run(r);
+  Outcome o = RunLauncher(r);
 
-  ASSERT_FALSE(o.timed_out) << o.describe();
+  ASSERT_FALSE(o.timedOut) << o.Describe();
   if (!c.shim.empty()) {
-    ASSERT_FALSE(read_file(log).empty()) << "the shim never raised SIGINT\n" << o.describe();
+    ASSERT_FALSE(ReadFile(log).empty()) << "the shim never raised SIGINT\n" << o.Describe();
   }
-  EXPECT_EQ(o.interrupts_sent, static_cast<int>(c.from_outside.size())) << o.describe();
-  EXPECT_TRUE(c.statuses.count(o.exit_code())) << o.describe();
-  EXPECT_LT(o.seconds, c.launcher_seconds) << "the launcher did not end promptly\n" << o.describe();
-  EXPECT_FALSE(o.group_left) << o.describe();
-  EXPECT_EQ(box.leftovers(), std::vector<std::string>{}) << o.describe();
+  EXPECT_EQ(o.interruptsSent, static_cast<int>(c.fromOutside.size())) << o.Describe();
+  EXPECT_TRUE(c.statuses.count(o.ExitCode())) << o.Describe();
+  EXPECT_LT(o.seconds, c.launcherSeconds) << "the launcher did not end promptly\n" << o.Describe();
+  EXPECT_FALSE(o.groupLeft) << o.Describe();
+  EXPECT_EQ(box.Leftovers(), std::vector<std::string>{}) << o.Describe();
 }
 
-INSTANTIATE_TEST_SUITE_P(Phases, Interrupted, testing::ValuesIn(cases()),
+INSTANTIATE_TEST_SUITE_P(Phases, Interrupted, testing::ValuesIn(InterruptCases()),
                          [](const auto& p) { return p.param.name; });
 
 // Interrupts at random instants over many runs. A run interrupted before it
 // installed its handler dies by SIGINT, which is fine as long as nothing is
 // left; a script killed by the group's SIGINT and waited for gives 130.
 TEST(InterruptStress, RandomInstants) {
-  std::random_device seed_source;
-  const unsigned seed = seed_source();
+  std::random_device seedSource;
+  const unsigned seed = seedSource();
   std::mt19937 random(seed);
   SCOPED_TRACE("seed " + std::to_string(seed));
 
   Sandbox box;
-  Outcome plain = run(box.launch(BB_LAUNCHER_BIG));
-  ASSERT_EQ(plain.exit_code(), 0) << plain.describe();
-  const int span_ms = std::max(50, static_cast<int>(plain.seconds * 1000 * 1.2));
+  Outcome plain = RunLauncher(box.MakeLaunch(BB_LAUNCHER_BIG));
+  ASSERT_EQ(plain.ExitCode(), 0) << plain.Describe();
+  const int spanMs = std::max(50, static_cast<int>(plain.seconds * 1000 * 1.2));
 
   for (int i = 0; i < 40; ++i) {
-    Launch r = box.launch(BB_LAUNCHER_BIG);
+    Launch r = box.MakeLaunch(BB_LAUNCHER_BIG);
     const bool group = i % 2 == 1;
-    r.interrupts = {after_ms(std::uniform_int_distribution<int>(0, span_ms)(random), group)};
+    r.interrupts = {AfterMs(std::uniform_int_distribution<int>(0, spanMs)(random), group)};
     r.timeout = std::chrono::seconds(20);
-    Outcome o = run(r);
+    Outcome o = RunLauncher(r);
     SCOPED_TRACE("run " + std::to_string(i) + (group ? " (group)" : " (launcher)"));
-    ASSERT_FALSE(o.timed_out) << o.describe();
-    const bool allowed = o.exit_code() == 1 || o.exit_code() == 0 ||
-                         o.exit_code() == 128 + SIGINT || o.term_signal() == SIGINT;
-    EXPECT_TRUE(allowed) << o.describe();
-    EXPECT_FALSE(o.group_left) << o.describe();
-    ASSERT_EQ(box.leftovers(), std::vector<std::string>{}) << o.describe();
+    ASSERT_FALSE(o.timedOut) << o.Describe();
+    const bool allowed = o.ExitCode() == 1 || o.ExitCode() == 0 || o.ExitCode() == 128 + SIGINT ||
+                         o.TermSignal() == SIGINT;
+    EXPECT_TRUE(allowed) << o.Describe();
+    EXPECT_FALSE(o.groupLeft) << o.Describe();
+    ASSERT_EQ(box.Leftovers(), std::vector<std::string>{}) << o.Describe();
   }
 }
 

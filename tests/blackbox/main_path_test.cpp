@@ -11,73 +11,77 @@
 
 #include "tests/blackbox/sandbox.h"
 #include "tests/blackbox/texts.h"
+#include "tests/support/files.h"
 
 namespace bb {
+
+using support::Exists;
+using support::ReadFile;
+using support::WriteFile;
 namespace {
 
 TEST(MainPath, ScriptAndTarGetExactlyWhatTheyShould) {
   Sandbox box;
   const std::vector<std::string> args = {"--install_path=/opt/ulvek lumena", "--install_path=x",
                                          "--install_path=--lzma=no"};
-  Launch r = box.launch(BB_LAUNCHER_RECORD, args);
-  set_env(r.env, "PATH", path_with_tar("recording"));
-  set_env(r.env, "BB_ODD", "a b\tc'd\"e");
+  Launch r = box.MakeLaunch(BB_LAUNCHER_RECORD, args);
+  SetEnv(r.env, "PATH", PathWithTar("recording"));
+  SetEnv(r.env, "BB_ODD", "a b\tc'd\"e");
   // Inherited descriptors, 3 among them, on a file that nothing else opens, so
   // that a leak shows by its target as well as by its number.
   const std::string inherited = box.scratch.path() + "/inherited";
-  write_file(inherited, "");
-  r.extra_fds = {3, 5, 4000};
-  r.extra_fd_file = inherited;
+  WriteFile(inherited, "");
+  r.extraFds = {3, 5, 4000};
+  r.extraFdFile = inherited;
   r.nofile = rlim_t{1} << 20;
   struct rlimit lim {};
   getrlimit(RLIMIT_NOFILE, &lim);
   if (lim.rlim_max < *r.nofile) {
     std::cout << "note: RLIMIT_NOFILE cannot be raised above " << lim.rlim_max << " here\n";
   }
-  Outcome o = run(r);
+  Outcome o = RunLauncher(r);
 
-  ASSERT_EQ(o.exit_code(), 0) << o.describe();
+  ASSERT_EQ(o.ExitCode(), 0) << o.Describe();
   EXPECT_EQ(o.err, "");
   // Standard output is a pipe here: the notice must still come first.
-  EXPECT_EQ(o.out, notice_block(kUtf8) + "script output\n");
+  EXPECT_EQ(o.out, NoticeBlock(kUtf8) + "script output\n");
 
-  Record script = box.script();
+  Record script = box.ScriptRecord();
   ASSERT_TRUE(script.started);
   const std::string temp = script.cwd;
-  EXPECT_EQ(parent_of(temp), real_path(box.tmp));
-  EXPECT_TRUE(is_temp_name(name_of(temp))) << temp;
+  EXPECT_EQ(ParentOf(temp), RealPath(box.tmp));
+  EXPECT_TRUE(IsTempName(NameOf(temp))) << temp;
   EXPECT_EQ(script.mode, "700");
-  std::vector<std::string> expected_argv = {box.tmp + "/" + name_of(temp) +
-                                            std::string(kScriptTail)};
-  expected_argv.insert(expected_argv.end(), args.begin(), args.end());
-  expected_argv.push_back("--lzma=" + real_path(box.start));
-  EXPECT_EQ(script_argv(script), expected_argv);
+  std::vector<std::string> expectedArgv = {box.tmp + "/" + NameOf(temp) + std::string(kScriptTail)};
+  expectedArgv.insert(expectedArgv.end(), args.begin(), args.end());
+  expectedArgv.push_back("--lzma=" + RealPath(box.start));
+  EXPECT_EQ(ScriptArgv(script), expectedArgv);
   EXPECT_EQ(script.environ, r.env) << "the environment was changed";
-  EXPECT_EQ(stray_fds(script, "INSTALL"), std::vector<int>{})
+  EXPECT_EQ(StrayFds(script, "INSTALL"), std::vector<int>{})
       << "descriptors leaked into the script";
-  EXPECT_EQ(fds_on(script, inherited), std::vector<int>{}) << "inherited descriptors in the script";
+  EXPECT_EQ(FdsOn(script, inherited), std::vector<int>{}) << "inherited descriptors in the script";
   EXPECT_EQ(script.fds[0], "/dev/null");
   EXPECT_EQ(script.fds[1].rfind("pipe:", 0), 0u) << script.fds[1];
   EXPECT_EQ(script.fds[2].rfind("pipe:", 0), 0u) << script.fds[2];
-  EXPECT_FALSE(deaf_to(script, SIGINT)) << read_file(box.rec + "/signals");
-  EXPECT_FALSE(deaf_to(script, SIGPIPE)) << read_file(box.rec + "/signals");
+  EXPECT_FALSE(DeafTo(script, SIGINT)) << ReadFile(box.rec + "/signals");
+  EXPECT_FALSE(DeafTo(script, SIGPIPE)) << ReadFile(box.rec + "/signals");
 
-  Record tar = box.tar();
+  Record tar = box.TarRecord();
   ASSERT_TRUE(tar.started);
   EXPECT_EQ(std::vector<std::string>(tar.cmdline.begin() + 2, tar.cmdline.end()),
             (std::vector<std::string>{"-xf", "-"}));
-  EXPECT_EQ(name_of(tar.cmdline.at(1)), "tar");
+  EXPECT_EQ(NameOf(tar.cmdline.at(1)), "tar");
   EXPECT_EQ(tar.cwd, temp);
   EXPECT_EQ(tar.environ, r.env);
-  EXPECT_EQ(stray_fds(tar, "/tar"), std::vector<int>{}) << "descriptors leaked into tar";
-  EXPECT_EQ(fds_on(tar, inherited), std::vector<int>{}) << "inherited descriptors in tar";
+  EXPECT_EQ(StrayFds(tar, "/tar"), std::vector<int>{}) << "descriptors leaked into tar";
+  EXPECT_EQ(FdsOn(tar, inherited), std::vector<int>{}) << "inherited descriptors in tar";
   EXPECT_EQ(tar.fds[0].rfind("pipe:", 0), 0u) << tar.fds[0];
   EXPECT_EQ(tar.fds[1], "/dev/null");
   EXPECT_EQ(tar.fds[2], "/dev/null");
-  EXPECT_FALSE(deaf_to(tar, SIGINT)) << read_file(box.tar_rec + "/signals");
-  EXPECT_FALSE(deaf_to(tar, SIGPIPE)) << read_file(box.tar_rec + "/signals");
+  EXPECT_FALSE(DeafTo(tar, SIGINT)) << ReadFile(box.tarRec + "/signals");
+  EXPECT_FALSE(DeafTo(tar, SIGPIPE)) << ReadFile(box.tarRec + "/signals");
 
-  EXPECT_EQ(box.leftovers(), std::vector<std::string>{}) << "the tree was not removed";
+  EXPECT_EQ(box.Leftovers(), std::vector<std::string>{}) << "the tree was not removed";
 }
 
 // The run ends with the install script's own status (128 + N for signal N),
@@ -87,7 +91,7 @@ struct StatusCase {
   const char* launcher;
   std::vector<std::string> env;
   int status;
-  bool script_runs;
+  bool scriptRuns;
 };
 void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
 
@@ -106,28 +110,28 @@ class ScriptStatus : public testing::TestWithParam<StatusCase> {};
 TEST_P(ScriptStatus, BecomesTheRunsStatus) {
   const StatusCase& c = GetParam();
   Sandbox box;
-  Launch r = box.launch(c.launcher, {"--install_path=/opt/u"});
+  Launch r = box.MakeLaunch(c.launcher, {"--install_path=/opt/u"});
   for (const auto& e : c.env) r.env.push_back(e);
-  Outcome o = run(r);
-  EXPECT_EQ(o.exit_code(), c.status) << o.describe();
+  Outcome o = RunLauncher(r);
+  EXPECT_EQ(o.ExitCode(), c.status) << o.Describe();
   EXPECT_EQ(o.err, "");
-  EXPECT_EQ(o.out.rfind(notice_block(kUtf8), 0), 0u) << o.describe();
-  EXPECT_EQ(box.script().started || exists(box.rec + "/started"), c.script_runs);
-  EXPECT_EQ(box.leftovers(), std::vector<std::string>{});
+  EXPECT_EQ(o.out.rfind(NoticeBlock(kUtf8), 0), 0u) << o.Describe();
+  EXPECT_EQ(box.ScriptRecord().started || Exists(box.rec + "/started"), c.scriptRuns);
+  EXPECT_EQ(box.Leftovers(), std::vector<std::string>{});
 }
 
 // Some services and job runners start programs with SIGCHLD ignored; the
 // children must still be waited for and the script's status passed on.
 TEST(MainPath, StartedWithSigchldIgnoredStillRunsTheScript) {
   Sandbox box;
-  Launch r = box.launch(BB_LAUNCHER_RECORD, {"--install_path=/opt/u"});
+  Launch r = box.MakeLaunch(BB_LAUNCHER_RECORD, {"--install_path=/opt/u"});
   r.env.push_back("BB_STATUS=3");
-  r.sigchld_ignored = true;
-  Outcome o = run(r);
-  EXPECT_EQ(o.exit_code(), 3) << o.describe();
+  r.sigchldIgnored = true;
+  Outcome o = RunLauncher(r);
+  EXPECT_EQ(o.ExitCode(), 3) << o.Describe();
   EXPECT_EQ(o.err, "");
-  EXPECT_TRUE(box.script().started);
-  EXPECT_EQ(box.leftovers(), std::vector<std::string>{});
+  EXPECT_TRUE(box.ScriptRecord().started);
+  EXPECT_EQ(box.Leftovers(), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScriptStatus, testing::ValuesIn(kStatuses),
@@ -148,21 +152,21 @@ class ClosedAtStart : public testing::TestWithParam<ClosedCase> {};
 
 TEST_P(ClosedAtStart, RunStillWorks) {
   Sandbox box;
-  Launch r = box.launch(BB_LAUNCHER_RECORD, {"--install_path=/opt/u"});
-  r.closed_std_fds = GetParam().closed;
-  set_env(r.env, "PATH", path_with_tar("recording"));
-  Outcome o = run(r);
-  EXPECT_EQ(o.exit_code(), 0) << o.describe();
-  Record script = box.script();
-  ASSERT_TRUE(script.started) << o.describe();
+  Launch r = box.MakeLaunch(BB_LAUNCHER_RECORD, {"--install_path=/opt/u"});
+  r.closedStdFds = GetParam().closed;
+  SetEnv(r.env, "PATH", PathWithTar("recording"));
+  Outcome o = RunLauncher(r);
+  EXPECT_EQ(o.ExitCode(), 0) << o.Describe();
+  Record script = box.ScriptRecord();
+  ASSERT_TRUE(script.started) << o.Describe();
   for (int fd : {0, 1, 2}) EXPECT_TRUE(script.fds.count(fd)) << "script lacks descriptor " << fd;
   for (int fd : GetParam().closed) EXPECT_EQ(script.fds[fd], "/dev/null") << "descriptor " << fd;
-  EXPECT_EQ(stray_fds(script, "INSTALL"), std::vector<int>{}) << testing::PrintToString(script.fds);
-  Record tar = box.tar();
+  EXPECT_EQ(StrayFds(script, "INSTALL"), std::vector<int>{}) << testing::PrintToString(script.fds);
+  Record tar = box.TarRecord();
   ASSERT_TRUE(tar.started);
   EXPECT_EQ(tar.fds[0].rfind("pipe:", 0), 0u) << "tar's input: " << tar.fds[0];
-  EXPECT_EQ(stray_fds(tar, "/tar"), std::vector<int>{}) << testing::PrintToString(tar.fds);
-  EXPECT_EQ(box.leftovers(), std::vector<std::string>{});
+  EXPECT_EQ(StrayFds(tar, "/tar"), std::vector<int>{}) << testing::PrintToString(tar.fds);
+  EXPECT_EQ(box.Leftovers(), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ClosedAtStart, testing::ValuesIn(kClosed),
@@ -170,16 +174,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, ClosedAtStart, testing::ValuesIn(kClosed),
 
 TEST(MainPath, ShippedBuildPausesTenSecondsAfterTheNotice) {
   Sandbox box;
-  Launch r = box.launch(BB_LAUNCHER_RECORD_PAUSED, {"--install_path=/opt/u"});
+  Launch r = box.MakeLaunch(BB_LAUNCHER_RECORD_PAUSED, {"--install_path=/opt/u"});
   r.timeout = std::chrono::seconds(40);
-  Outcome o = run(r);
-  ASSERT_EQ(o.exit_code(), 0) << o.describe();
-  EXPECT_EQ(o.out, notice_block(kUtf8) + "script output\n");
-  EXPECT_GE(o.first_output_seconds, 0);
-  EXPECT_LT(o.first_output_seconds, 2.0) << "the notice must come before the pause";
+  Outcome o = RunLauncher(r);
+  ASSERT_EQ(o.ExitCode(), 0) << o.Describe();
+  EXPECT_EQ(o.out, NoticeBlock(kUtf8) + "script output\n");
+  EXPECT_GE(o.firstOutputSeconds, 0);
+  EXPECT_LT(o.firstOutputSeconds, 2.0) << "the notice must come before the pause";
   EXPECT_GE(o.seconds, 10.0) << "the extraction did not pause";
   EXPECT_LT(o.seconds, 20.0);
-  EXPECT_EQ(box.leftovers(), std::vector<std::string>{});
+  EXPECT_EQ(box.Leftovers(), std::vector<std::string>{});
 }
 
 }  // namespace

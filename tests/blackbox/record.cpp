@@ -2,11 +2,14 @@
 
 #include <sstream>
 
-#include "tests/blackbox/scratch.h"
+#include "tests/support/files.h"
 
 namespace bb {
 
-std::vector<std::string> split_nul(const std::string& s) {
+using support::Exists;
+using support::ReadFile;
+
+std::vector<std::string> SplitNul(const std::string& s) {
   std::vector<std::string> parts;
   size_t from = 0;
   while (from < s.size()) {
@@ -18,48 +21,48 @@ std::vector<std::string> split_nul(const std::string& s) {
   return parts;
 }
 
-Record read_record(const std::string& dir) {
+Record ReadRecord(const std::string& dir) {
   Record r;
-  r.started = exists(dir + "/cmdline");
+  r.started = Exists(dir + "/cmdline");
   if (!r.started) return r;
-  r.cmdline = split_nul(read_file(dir + "/cmdline"));
-  r.environ = split_nul(read_file(dir + "/environ"));
-  r.cwd = read_file(dir + "/cwd");
+  r.cmdline = SplitNul(ReadFile(dir + "/cmdline"));
+  r.environ = SplitNul(ReadFile(dir + "/environ"));
+  r.cwd = ReadFile(dir + "/cwd");
   if (!r.cwd.empty() && r.cwd.back() == '\n') r.cwd.pop_back();
-  r.mode = read_file(dir + "/mode");
+  r.mode = ReadFile(dir + "/mode");
   if (!r.mode.empty() && r.mode.back() == '\n') r.mode.pop_back();
-  std::istringstream fds(read_file(dir + "/fds"));
+  std::istringstream fds(ReadFile(dir + "/fds"));
   int fd = 0;
   std::string target;
   while (fds >> fd && std::getline(fds >> std::ws, target)) r.fds[fd] = target;
-  std::istringstream sig(read_file(dir + "/signals"));
+  std::istringstream sig(ReadFile(dir + "/signals"));
   std::string label, mask;
   while (sig >> label >> mask) {
-    (label == "SigBlk:" ? r.blocked_signals : r.ignored_signals) = std::stoull(mask, nullptr, 16);
+    (label == "SigBlk:" ? r.blockedSignals : r.ignoredSignals) = std::stoull(mask, nullptr, 16);
   }
   return r;
 }
 
-std::vector<int> stray_fds(const Record& r, const std::string& script_name) {
+std::vector<int> StrayFds(const Record& r, const std::string& scriptName) {
   std::vector<int> stray;
   for (const auto& [fd, target] : r.fds) {
-    bool own_script =
-        target.size() >= script_name.size() &&
-        target.compare(target.size() - script_name.size(), script_name.size(), script_name) == 0;
-    if (fd > 2 && !own_script) stray.push_back(fd);
+    bool ownScript =
+        target.size() >= scriptName.size() &&
+        target.compare(target.size() - scriptName.size(), scriptName.size(), scriptName) == 0;
+    if (fd > 2 && !ownScript) stray.push_back(fd);
   }
   return stray;
 }
 
-std::vector<int> fds_on(const Record& r, const std::string& target) {
+std::vector<int> FdsOn(const Record& r, const std::string& target) {
   std::vector<int> on;
   for (const auto& [fd, t] : r.fds)
     if (t == target) on.push_back(fd);
   return on;
 }
 
-bool deaf_to(const Record& r, int signal) {
-  return ((r.ignored_signals | r.blocked_signals) >> (signal - 1)) & 1u;
+bool DeafTo(const Record& r, int signal) {
+  return ((r.ignoredSignals | r.blockedSignals) >> (signal - 1)) & 1u;
 }
 
 }  // namespace bb

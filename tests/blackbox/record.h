@@ -15,18 +15,18 @@ struct Record {
   std::string cwd;                   // physical
   std::string mode;                  // of the working directory, octal
   std::map<int, std::string> fds;    // open descriptors and their targets
-  uint64_t blocked_signals = 0;      // SigBlk of /proc/<pid>/status
-  uint64_t ignored_signals = 0;      // SigIgn
+  uint64_t blockedSignals = 0;       // SigBlk of /proc/<pid>/status
+  uint64_t ignoredSignals = 0;       // SigIgn
 };
 
-Record read_record(const std::string& dir);
-std::vector<std::string> split_nul(const std::string& s);
+Record ReadRecord(const std::string& dir);
+std::vector<std::string> SplitNul(const std::string& s);
 // The descriptors above 2, except the interpreter's own one on the script
 // (its file name is given).
-std::vector<int> stray_fds(const Record& r, const std::string& script_name);
+std::vector<int> StrayFds(const Record& r, const std::string& scriptName);
 // The descriptors open on `target`.
-std::vector<int> fds_on(const Record& r, const std::string& target);
+std::vector<int> FdsOn(const Record& r, const std::string& target);
 // The signal is ignored or blocked: it could not end the process.
-bool deaf_to(const Record& r, int signal);
+bool DeafTo(const Record& r, int signal);
 
 }  // namespace bb

@@ -17,12 +17,16 @@
 #include "launcher/temp_dir.h"
 #include "tests/blackbox/sandbox.h"
 #include "tests/blackbox/texts.h"
+#include "tests/support/files.h"
 
 namespace bb {
+
+using support::Exists;
+using support::WriteFile;
 namespace {
 
 // Nested directories under base until the path is about `length` bytes long.
-std::string deep_path(const std::string& base, size_t length) {
+std::string DeepPath(const std::string& base, size_t length) {
   std::string path = base;
   int dir = open(base.c_str(), O_PATH | O_DIRECTORY);
   while (path.size() < length) {
@@ -40,7 +44,7 @@ std::string deep_path(const std::string& base, size_t length) {
 struct Base {
   std::optional<std::string> tmpdir;  // the value given; nullopt: unset
   std::string expected;               // the directory it must end up in
-  bool argv0_from_value = true;       // the script path starts with the value as given
+  bool argv0FromValue = true;         // the script path starts with the value as given
 };
 
 struct BaseCase {
@@ -60,7 +64,7 @@ const BaseCase kBases[] = {
      }},
     {"regular_file",
      [](const Sandbox& b) {
-       write_file(b.scratch.path() + "/file", "x");
+       WriteFile(b.scratch.path() + "/file", "x");
        return Base{b.scratch.path() + "/file", "/tmp"};
      }},
     {"device",
@@ -80,24 +84,24 @@ const BaseCase kBases[] = {
     {"link_to_directory",
      [](const Sandbox& b) {
        symlink(b.tmp.c_str(), (b.scratch.path() + "/link").c_str());
-       return Base{b.scratch.path() + "/link", real_path(b.tmp)};
+       return Base{b.scratch.path() + "/link", RealPath(b.tmp)};
      }},
     {"trailing_slash",
      [](const Sandbox& b) {
-       return Base{b.tmp + "/", real_path(b.tmp)};
+       return Base{b.tmp + "/", RealPath(b.tmp)};
      }},
     {"percent_signs",
      [](const Sandbox& b) {
-       std::string d = b.scratch.dir("p%s%n%d");
-       return Base{d, real_path(d)};
+       std::string d = b.scratch.Dir("p%s%n%d");
+       return Base{d, RealPath(d)};
      }},
     {"relative",
      [](const Sandbox& b) {
-       return Base{"rel", real_path(b.scratch.dir("start/rel")), false};
+       return Base{"rel", RealPath(b.scratch.Dir("start/rel")), false};
      }},
     {"relative_with_dots",
      [](const Sandbox& b) {
-       return Base{"../start/./rel2/", real_path(b.scratch.dir("start/rel2")), false};
+       return Base{"../start/./rel2/", RealPath(b.scratch.Dir("start/rel2")), false};
      }},
 };
 
@@ -106,25 +110,25 @@ class UsableBase : public testing::TestWithParam<BaseCase> {};
 TEST_P(UsableBase, ScriptRunsThereAndTheTreeGoes) {
   Sandbox box;
   Base base = GetParam().make(box);
-  Launch r = box.launch(BB_LAUNCHER_RECORD, {"--install_path=/opt/u"});
+  Launch r = box.MakeLaunch(BB_LAUNCHER_RECORD, {"--install_path=/opt/u"});
   if (base.tmpdir)
-    set_env(r.env, "TMPDIR", *base.tmpdir);
+    SetEnv(r.env, "TMPDIR", *base.tmpdir);
   else
-    unset_env(r.env, "TMPDIR");
-  Outcome o = run(r);
-  ASSERT_EQ(o.exit_code(), 0) << o.describe();
+    UnsetEnv(r.env, "TMPDIR");
+  Outcome o = RunLauncher(r);
+  ASSERT_EQ(o.ExitCode(), 0) << o.Describe();
   EXPECT_EQ(o.err, "");
-  Record script = box.script();
-  ASSERT_TRUE(script.started) << o.describe();
-  EXPECT_EQ(parent_of(script.cwd), base.expected);
-  EXPECT_EQ(name_of(script.cwd).rfind("orvanta.", 0), 0u) << script.cwd;
-  if (base.argv0_from_value) {
+  Record script = box.ScriptRecord();
+  ASSERT_TRUE(script.started) << o.Describe();
+  EXPECT_EQ(ParentOf(script.cwd), base.expected);
+  EXPECT_EQ(NameOf(script.cwd).rfind("orvanta.", 0), 0u) << script.cwd;
+  if (base.argv0FromValue) {
     const std::string& value =
         base.tmpdir && !base.tmpdir->empty() && base.expected != "/tmp" ? *base.tmpdir : "/tmp";
-    EXPECT_EQ(script_argv(script).at(0),
-              value + "/" + name_of(script.cwd) + std::string(kScriptTail));
+    EXPECT_EQ(ScriptArgv(script).at(0),
+              value + "/" + NameOf(script.cwd) + std::string(kScriptTail));
   }
-  EXPECT_FALSE(exists(script.cwd)) << "left behind: " << script.cwd;
+  EXPECT_FALSE(Exists(script.cwd)) << "left behind: " << script.cwd;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UsableBase, testing::ValuesIn(kBases),
@@ -134,15 +138,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, UsableBase, testing::ValuesIn(kBases),
 // with the message, and nothing is tried under /tmp instead.
 struct RefusingCase {
   const char* name;
-  bool as_nobody;
+  bool asNobody;
   std::function<std::string(const Sandbox&)> base;
 };
 void PrintTo(const RefusingCase& c, std::ostream* os) { *os << c.name; }
 
 const RefusingCase kRefusing[] = {
     {"not_writable_for_the_user", true,
-     [](const Sandbox& b) { return b.scratch.dir("roots", 0755); }},
-    {"path_too_long", false, [](const Sandbox& b) { return deep_path(b.tmp, 4090); }},
+     [](const Sandbox& b) { return b.scratch.Dir("roots", 0755); }},
+    {"path_too_long", false, [](const Sandbox& b) { return DeepPath(b.tmp, 4090); }},
 };
 
 class RefusingBase : public testing::TestWithParam<std::tuple<RefusingCase, Encoding>> {};
@@ -150,18 +154,18 @@ class RefusingBase : public testing::TestWithParam<std::tuple<RefusingCase, Enco
 TEST_P(RefusingBase, EndsWithTheMessage) {
   const auto& [c, enc] = GetParam();
   Sandbox box;
-  if (c.as_nobody) box.hand_to_nobody();
+  if (c.asNobody) box.HandToNobody();
   const std::string base = c.base(box);  // made after the hand-over: root's own
-  Launch r = box.launch(BB_LAUNCHER_RECORD, {}, enc.lang);
-  r.as_nobody = c.as_nobody;
-  set_env(r.env, "TMPDIR", base);
-  const auto before = list_tree(base);
-  Outcome o = run(r);
-  EXPECT_EQ(o.exit_code(), 1) << o.describe();
-  EXPECT_EQ(o.err, failure_message(*enc.texts, enc.texts->no_temp_dir));
+  Launch r = box.MakeLaunch(BB_LAUNCHER_RECORD, {}, enc.lang);
+  r.asNobody = c.asNobody;
+  SetEnv(r.env, "TMPDIR", base);
+  const auto before = ListTree(base);
+  Outcome o = RunLauncher(r);
+  EXPECT_EQ(o.ExitCode(), 1) << o.Describe();
+  EXPECT_EQ(o.err, FailureMessage(*enc.texts, enc.texts->noTempDir));
   EXPECT_EQ(o.out, "");
-  EXPECT_FALSE(box.script().started);
-  EXPECT_EQ(list_tree(base), before);
+  EXPECT_FALSE(box.ScriptRecord().started);
+  EXPECT_EQ(ListTree(base), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusingBase,
@@ -176,16 +180,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusingBase,
 // 0177 the owner has no search permission, which only root would override.
 TEST(TempDir, NotEnterableEndsQuietlyAndIsRemoved) {
   Sandbox box;
-  box.hand_to_nobody();
-  Launch r = box.launch(BB_LAUNCHER_RECORD);
-  r.as_nobody = true;
-  r.umask_value = 0177;
-  Outcome o = run(r);
-  EXPECT_EQ(o.exit_code(), 1) << o.describe();
+  box.HandToNobody();
+  Launch r = box.MakeLaunch(BB_LAUNCHER_RECORD);
+  r.asNobody = true;
+  r.umaskValue = 0177;
+  Outcome o = RunLauncher(r);
+  EXPECT_EQ(o.ExitCode(), 1) << o.Describe();
   EXPECT_EQ(o.err, "");
-  EXPECT_EQ(o.out.find(kUtf8.notice), std::string::npos) << o.describe();
-  EXPECT_FALSE(box.script().started);
-  EXPECT_EQ(box.leftovers(), std::vector<std::string>{});
+  EXPECT_EQ(o.out.find(kUtf8.notice), std::string::npos) << o.Describe();
+  EXPECT_FALSE(box.ScriptRecord().started);
+  EXPECT_EQ(box.Leftovers(), std::vector<std::string>{});
 }
 
 // A start directory whose path does not fit in 1024 bytes: the warning, and
@@ -195,16 +199,16 @@ class UnknownStartDir : public testing::TestWithParam<Encoding> {};
 TEST_P(UnknownStartDir, BaseTakesItsPlace) {
   const Encoding& enc = GetParam();
   Sandbox box;
-  Launch r = box.launch(BB_LAUNCHER_RECORD, {"--install_path=/opt/u"}, enc.lang);
-  r.cwd = deep_path(box.start, 1100);
-  Outcome o = run(r);
-  EXPECT_EQ(o.exit_code(), 0) << o.describe();
-  EXPECT_NE(o.err.find(enc.texts->no_cwd), std::string::npos) << o.describe();
-  EXPECT_NE(o.err.find(default_taken(*enc.texts, box.tmp)), std::string::npos) << o.describe();
-  Record script = box.script();
+  Launch r = box.MakeLaunch(BB_LAUNCHER_RECORD, {"--install_path=/opt/u"}, enc.lang);
+  r.cwd = DeepPath(box.start, 1100);
+  Outcome o = RunLauncher(r);
+  EXPECT_EQ(o.ExitCode(), 0) << o.Describe();
+  EXPECT_NE(o.err.find(enc.texts->noCwd), std::string::npos) << o.Describe();
+  EXPECT_NE(o.err.find(DefaultTaken(*enc.texts, box.tmp)), std::string::npos) << o.Describe();
+  Record script = box.ScriptRecord();
   ASSERT_TRUE(script.started);
-  EXPECT_EQ(script_argv(script).back(), "--lzma=" + box.tmp);
-  EXPECT_EQ(box.leftovers(), std::vector<std::string>{});
+  EXPECT_EQ(ScriptArgv(script).back(), "--lzma=" + box.tmp);
+  EXPECT_EQ(box.Leftovers(), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, UnknownStartDir, testing::ValuesIn(kEncodings),
@@ -215,19 +219,19 @@ INSTANTIATE_TEST_SUITE_P(Encodings, UnknownStartDir, testing::ValuesIn(kEncoding
 // nothing is left in it.
 TEST(UnknownStartDirRelativeBase, ScriptRunsAndTheTreeGoes) {
   Sandbox box;
-  Launch r = box.launch(BB_LAUNCHER_RECORD);
-  r.cwd = deep_path(box.start, 1100);
+  Launch r = box.MakeLaunch(BB_LAUNCHER_RECORD);
+  r.cwd = DeepPath(box.start, 1100);
   const std::string base = r.cwd + "/rel";
   ASSERT_EQ(mkdir(base.c_str(), 0755), 0);
-  set_env(r.env, "TMPDIR", "rel");
-  Outcome o = run(r);
-  EXPECT_EQ(o.exit_code(), 0) << o.describe();
-  EXPECT_NE(o.err.find(default_taken(kUtf8, "rel")), std::string::npos) << o.describe();
-  Record script = box.script();
-  ASSERT_TRUE(script.started) << o.describe();
-  EXPECT_EQ(parent_of(script.cwd), real_path(base));
-  EXPECT_EQ(script_argv(script).back(), "--lzma=rel");
-  EXPECT_EQ(list_tree(base), std::vector<std::string>{});
+  SetEnv(r.env, "TMPDIR", "rel");
+  Outcome o = RunLauncher(r);
+  EXPECT_EQ(o.ExitCode(), 0) << o.Describe();
+  EXPECT_NE(o.err.find(DefaultTaken(kUtf8, "rel")), std::string::npos) << o.Describe();
+  Record script = box.ScriptRecord();
+  ASSERT_TRUE(script.started) << o.Describe();
+  EXPECT_EQ(ParentOf(script.cwd), RealPath(base));
+  EXPECT_EQ(ScriptArgv(script).back(), "--lzma=rel");
+  EXPECT_EQ(ListTree(base), std::vector<std::string>{});
 }
 
 // The name must not be the one srand(getpid() ^ time(0)) and rand() would
@@ -235,10 +239,10 @@ TEST(UnknownStartDirRelativeBase, ScriptRunsAndTheTreeGoes) {
 TEST(TempDir, NameIsNotDrawnFromPidAndTime) {
   Sandbox box;
   const time_t before = time(nullptr);
-  Outcome o = run(box.launch(BB_LAUNCHER_RECORD));
+  Outcome o = RunLauncher(box.MakeLaunch(BB_LAUNCHER_RECORD));
   const time_t after = time(nullptr);
-  ASSERT_EQ(o.exit_code(), 0) << o.describe();
-  const std::string drawn = name_of(box.script().cwd).substr(std::string("orvanta.").size());
+  ASSERT_EQ(o.ExitCode(), 0) << o.Describe();
+  const std::string drawn = NameOf(box.ScriptRecord().cwd).substr(std::string("orvanta.").size());
   for (time_t t = before - 1; t <= after + 1; ++t) {
     srand(static_cast<unsigned>(o.pid) ^ static_cast<unsigned>(t));
     std::string predicted;

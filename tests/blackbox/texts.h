@@ -13,8 +13,8 @@
 namespace bb {
 
 struct Texts {
-  std::string_view notice, no_memory, no_temp_dir, closing, no_cwd, default_taken_format,
-      invalid_option, supported_options, install_path, display_help, install_error;
+  std::string_view notice, noMemory, noTempDir, closing, noCwd, defaultTakenFormat, invalidOption,
+      supportedOptions, installPath, displayHelp, installError;
 };
 
 // The texts as setter leaves them in the slots. The slots point at constant texts that live for the
@@ -31,22 +31,22 @@ inline const Texts kIso = TextsOf(set_lang_FRA);
 inline const Texts kUtf8 = TextsOf(set_lang_FRA_utf);
 
 // Joins the parts (one append each: GCC 12 warns falsely on literal + string).
-inline std::string join(std::initializer_list<std::string_view> parts) {
+inline std::string Join(std::initializer_list<std::string_view> parts) {
   std::string s;
   for (std::string_view part : parts) s.append(part);
   return s;
 }
 
-inline std::string notice_block(const Texts& t) { return join({"\n", t.notice, "\n\n"}); }
+inline std::string NoticeBlock(const Texts& t) { return Join({"\n", t.notice, "\n\n"}); }
 
-inline std::string failure_message(const Texts& t, std::string_view text) {
-  return join({text, " ", t.closing, "\n\n"});
+inline std::string FailureMessage(const Texts& t, std::string_view text) {
+  return Join({text, " ", t.closing, "\n\n"});
 }
 
-inline std::string usage(const Texts& t, bool rejected) {
-  return join({rejected ? "\n" : "", rejected ? t.invalid_option : "", "\n", t.supported_options,
-               "\n", "\t[--install_path=<DIR>]: ", t.install_path, "\n",
-               "\t[-h | --help]: ", t.display_help, "\n\n"});
+inline std::string Usage(const Texts& t, bool rejected) {
+  return Join({rejected ? "\n" : "", rejected ? t.invalidOption : "", "\n", t.supportedOptions,
+               "\n", "\t[--install_path=<DIR>]: ", t.installPath, "\n",
+               "\t[-h | --help]: ", t.displayHelp, "\n\n"});
 }
 
 // The two tables as LANG picks them.
@@ -59,9 +59,9 @@ inline void PrintTo(const Encoding& e, std::ostream* os) { *os << e.name; }
 inline constexpr Encoding kEncodings[] = {{"utf8", "fr_FR.UTF-8", &kUtf8}, {"iso", "C", &kIso}};
 
 // "<base> pris par défaut et poursuite de l'opération": the format with base in place of its "%s".
-inline std::string default_taken(const Texts& t, const std::string& base) {
-  const std::size_t at = t.default_taken_format.find("%s");
-  return join({t.default_taken_format.substr(0, at), base, t.default_taken_format.substr(at + 2)});
+inline std::string DefaultTaken(const Texts& t, const std::string& base) {
+  const std::size_t at = t.defaultTakenFormat.find("%s");
+  return Join({t.defaultTakenFormat.substr(0, at), base, t.defaultTakenFormat.substr(at + 2)});
 }
 
 }  // namespace bb

@@ -13,16 +13,16 @@ TEST(Valgrind, MainPathIsClean) {
   if (BB_SANITIZERS) GTEST_SKIP() << "valgrind cannot run a sanitizer build";
   if (std::string(BB_VALGRIND).empty()) GTEST_SKIP() << "valgrind is not installed";
   Sandbox box;
-  Launch r = box.launch(
+  Launch r = box.MakeLaunch(
       BB_VALGRIND, {"--quiet", "--error-exitcode=99", "--leak-check=full",
                     "--errors-for-leak-kinds=definite,indirect", "--child-silent-after-fork=yes",
                     "--trace-children=no", BB_LAUNCHER_RECORD, "--install_path=/opt/u"});
   r.timeout = std::chrono::seconds(90);
-  Outcome o = run(r);
-  EXPECT_EQ(o.exit_code(), 0) << o.describe();
-  EXPECT_EQ(o.out, notice_block(kUtf8) + "script output\n");
-  EXPECT_TRUE(box.script().started);
-  EXPECT_EQ(box.leftovers(), std::vector<std::string>{});
+  Outcome o = RunLauncher(r);
+  EXPECT_EQ(o.ExitCode(), 0) << o.Describe();
+  EXPECT_EQ(o.out, NoticeBlock(kUtf8) + "script output\n");
+  EXPECT_TRUE(box.ScriptRecord().started);
+  EXPECT_EQ(box.Leftovers(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -2,9 +2,7 @@
 // child process so that the limit cannot touch the other tests.
 
 #include <malloc.h>
-#include <poll.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,6 +13,7 @@
 
 #include "extraction/decode.h"
 #include "tests/extraction/test_streams.h"
+#include "tests/support/child.h"
 
 namespace {
 
@@ -49,35 +48,28 @@ struct ChildReport {
 // Runs the decoder in a child whose address space may grow by only 256 MiB
 // more, and returns what it saw; fails the test after 60 s.
 ChildReport DecodeUnderAddressLimit(const std::string& stream) {
-  int report[2];
-  EXPECT_EQ(pipe(report), 0);
-  const pid_t child = fork();
-  if (child == 0) {
-    close(report[0]);
-    const rlim_t limit = static_cast<rlim_t>(AddressSpaceInUse()) + (rlim_t{256} << 20);
-    const rlimit cap{limit, limit};
-    ChildReport r{};
-    if (setrlimit(RLIMIT_AS, &cap) == 0) {
-      char errorText[kErrorTextSize] = {};
-      r.heapBefore = HeapInUse();
-      r.result = LZMADecodeData(reinterpret_cast<const unsigned char*>(stream.data()),
-                                static_cast<int32_t>(stream.size()), errorText, 0);
-      r.heapAfter = HeapInUse();
-      std::snprintf(r.text, sizeof r.text, "%s", errorText);
-    } else {
-      r.result = -1;
-    }
-    (void)!write(report[1], &r, sizeof r);
-    _exit(0);
-  }
-  close(report[1]);
+  const support::ChildResult child = support::RunInChild(
+      [&] {
+        const rlim_t limit = static_cast<rlim_t>(AddressSpaceInUse()) + (rlim_t{256} << 20);
+        const rlimit cap{limit, limit};
+        ChildReport r{};
+        if (setrlimit(RLIMIT_AS, &cap) == 0) {
+          char errorText[kErrorTextSize] = {};
+          r.heapBefore = HeapInUse();
+          r.result = LZMADecodeData(reinterpret_cast<const unsigned char*>(stream.data()),
+                                    static_cast<int32_t>(stream.size()), errorText, 0);
+          r.heapAfter = HeapInUse();
+          std::snprintf(r.text, sizeof r.text, "%s", errorText);
+        } else {
+          r.result = -1;
+        }
+        return write(1, &r, sizeof r) == sizeof r ? 0 : 1;
+      },
+      std::chrono::seconds(60));
   ChildReport r{};
   r.result = -2;
-  pollfd wait{report[0], POLLIN, 0};
-  if (poll(&wait, 1, 60000) == 1 && read(report[0], &r, sizeof r) != sizeof r) r.result = -2;
-  close(report[0]);
-  if (r.result == -2) kill(child, SIGKILL);
-  waitpid(child, nullptr, 0);
+  if (support::ExitedWith(child, 0) && child.output.size() == sizeof r)
+    std::memcpy(&r, child.output.data(), sizeof r);
   return r;
 }
 

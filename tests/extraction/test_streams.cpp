@@ -1,25 +1,17 @@
 #include "tests/extraction/test_streams.h"
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-
 #include <gtest/gtest.h>
 
-namespace {
+#include "tests/support/files.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/shell.h"
 
-std::string MakeScratchDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/lzmatest.XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) std::abort();
-  return pattern;
-}
+namespace {
 
 int g_streamCount = 0;
 
 std::string NextPath(std::string_view stem) {
-  return ScratchDir() + "/" + std::string(stem) + std::to_string(++g_streamCount);
+  return support::SharedScratchDir() + "/" + std::string(stem) + std::to_string(++g_streamCount);
 }
 
 void PutLittleEndian(std::string& stream, size_t offset, uint64_t value, int bytes) {
@@ -30,46 +22,15 @@ void PutLittleEndian(std::string& stream, size_t offset, uint64_t value, int byt
 std::string Compress(std::string_view input, const std::string& commandAround) {
   const std::string in = NextPath("in");
   const std::string out = NextPath("out");
-  WriteFile(in, input);
+  support::WriteFile(in, input);
   std::string command = commandAround;
-  command.replace(command.find("IN"), 2, ShellQuoted(in));
-  command.replace(command.find("OUT"), 3, ShellQuoted(out));
-  EXPECT_EQ(RunBounded(command), 0) << command;
-  return ReadFile(out);
+  command.replace(command.find("IN"), 2, support::ShellQuoted(in));
+  command.replace(command.find("OUT"), 3, support::ShellQuoted(out));
+  EXPECT_EQ(support::RunBounded(command), 0) << command;
+  return support::ReadFile(out);
 }
 
 }  // namespace
-
-const std::string& ScratchDir() {
-  // Never destroyed: the exit handler that removes it runs after static
-  // objects are gone.
-  static const std::string* const dir = [] {
-    auto* made = new std::string(MakeScratchDir());
-    std::atexit([] { (void)RunBounded("rm -rf " + ShellQuoted(ScratchDir())); });
-    return made;
-  }();
-  return *dir;
-}
-
-std::string ShellQuoted(const std::string& word) {
-  std::string quoted = "'";
-  for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-int RunBounded(const std::string& command) {
-  return std::system(("timeout 120 sh -c " + ShellQuoted(command)).c_str());
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const std::string& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary)
-      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 std::string SampleBytes(size_t size, uint32_t seed) {
   std::string bytes;

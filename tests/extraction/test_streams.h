@@ -1,23 +1,11 @@
 #pragma once
 
 // LZMA-alone streams made at test time by the real encoders (xz-utils and
-// the LZMA SDK's lzma_alone), and the scratch directory they live in.
+// the LZMA SDK's lzma_alone), in the process's shared scratch directory.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-// A directory of this test process, removed with its contents at exit.
-const std::string& ScratchDir();
-
-// `word` in single quotes for sh.
-std::string ShellQuoted(const std::string& word);
-
-// Runs `command` through sh, killed after two minutes; returns its status.
-int RunBounded(const std::string& command);
-
-std::string ReadFile(const std::string& path);
-void WriteFile(const std::string& path, std::string_view bytes);
 
 // `size` reproducible bytes of text lines and noise: they compress, but not
 // to nothing, so a stream of them spans many decoder passes.

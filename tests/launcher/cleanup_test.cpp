@@ -6,34 +6,26 @@
 
 #include <climits>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "tests/launcher/child_process.h"
-#include "tests/launcher/scratch_dir.h"
+#include "tests/support/child.h"
+#include "tests/support/files.h"
+#include "tests/support/nobody.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
-using launcher_test::ExitedWith;
-using launcher_test::RunInChild;
-using launcher_test::ScratchDir;
+using support::DropToNobody;
+using support::Exists;
+using support::ExitedWith;
+using support::GiveToNobody;
+using support::ReadFile;
+using support::RunInChild;
+using support::ScratchDir;
+using support::WriteFile;
 namespace fs = std::filesystem;
-
-constexpr uid_t kNobody = 65534;
-
-void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-bool Exists(const std::string& path) {
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0;
-}
 
 TEST(RemoveTreeTest, NullAndEmptyPathsTouchNothing) {
   EXPECT_EQ(RemoveTree(AT_FDCWD, nullptr), 0);
@@ -155,10 +147,7 @@ TEST(RemoveTreeTest, WhatCannotBeRemovedStaysWithItsParents) {
   WriteFile(tree + "/sibling", "s");
   WriteFile(tree + "/a/sibling", "s");
   WriteFile(tree + "/b/sibling", "s");
-  for (const auto& entry : fs::recursive_directory_iterator(scratch.path())) {
-    ASSERT_EQ(lchown(entry.path().c_str(), kNobody, kNobody), 0);
-  }
-  ASSERT_EQ(chown(scratch.path().c_str(), kNobody, kNobody), 0);
+  ASSERT_TRUE(GiveToNobody(scratch.path()));
   chmod(locked.c_str(), 0500);
   chmod(closed.c_str(), 0);
 
@@ -166,7 +155,7 @@ TEST(RemoveTreeTest, WhatCannotBeRemovedStaysWithItsParents) {
   ASSERT_EQ(pipe(stderrPipe), 0);
   const auto result = RunInChild([&] {
     dup2(stderrPipe[1], 2);
-    if (setgid(kNobody) != 0 || setuid(kNobody) != 0) return 2;
+    if (!DropToNobody()) return 2;
     return RemoveTree(AT_FDCWD, tree.c_str()) == 0 ? 0 : 3;
   });
   close(stderrPipe[1]);

@@ -11,12 +11,12 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/launcher/child_process.h"
+#include "tests/support/child.h"
 
 namespace {
 
-using launcher_test::ExitedWith;
-using launcher_test::RunInChild;
+using support::ExitedWith;
+using support::RunInChild;
 
 constexpr rlim_t kHugeLimit = rlim_t{1} << 20;
 constexpr int kKeep[] = {0, 1, 2};

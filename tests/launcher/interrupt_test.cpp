@@ -10,12 +10,12 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/launcher/child_process.h"
+#include "tests/support/child.h"
 
 namespace {
 
-using launcher_test::ExitedWith;
-using launcher_test::RunInChild;
+using support::ExitedWith;
+using support::RunInChild;
 
 bool InterruptBlocked() {
   sigset_t set;

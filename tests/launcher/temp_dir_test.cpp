@@ -12,11 +12,11 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/launcher/scratch_dir.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
-using launcher_test::ScratchDir;
+using support::ScratchDir;
 namespace fs = std::filesystem;
 
 std::size_t EntryCount(const std::string& dir) {

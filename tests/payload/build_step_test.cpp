@@ -19,6 +19,15 @@
 
 #include "tests/extraction/test_streams.h"
 #include "tests/payload/cmake_runs.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/shell.h"
+
+using support::ReadFile;
+using support::RunBounded;
+using support::SharedScratchDir;
+using support::ShellQuoted;
+using support::WriteFile;
 
 namespace {
 
@@ -50,11 +59,11 @@ void BuildStreamProject(const std::string& dir, const std::string& function,
 }
 
 TEST(BuildStepTest, SameDirectoryGivesTheSameStream) {
-  const std::string product = ScratchDir() + "/same";
+  const std::string product = SharedScratchDir() + "/same";
   ASSERT_EQ(RunBounded("cp -a " + ShellQuoted(DEMO_DIR) + " " + ShellQuoted(product)), 0);
-  const std::string first = MakeStream(product, ScratchDir() + "/same1.lzma");
+  const std::string first = MakeStream(product, SharedScratchDir() + "/same1.lzma");
   ASSERT_EQ(RunBounded("find " + ShellQuoted(product) + " -exec touch -d 2001-02-03 {} +"), 0);
-  const std::string second = MakeStream(product, ScratchDir() + "/same2.lzma");
+  const std::string second = MakeStream(product, SharedScratchDir() + "/same2.lzma");
   EXPECT_TRUE(first == second) << "the stream depends on the files' times";
   EXPECT_TRUE(first == ReadFile(DEMO_STREAM)) << "the stream depends on where the directory lies";
 }
@@ -65,7 +74,7 @@ TEST(BuildStepTest, SameDirectoryGivesTheSameStream) {
 class TmpfsDir {
  public:
   TmpfsDir() {
-    const std::string mountPoint = ScratchDir() + "/tmpfs";
+    const std::string mountPoint = SharedScratchDir() + "/tmpfs";
     if (mkdir(mountPoint.c_str(), 0700) == 0 &&
         mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=16m,mode=0700") == 0) {
       path_ = mountPoint;
@@ -142,14 +151,14 @@ TEST(BuildStepTest, StreamDoesNotDependOnTheOrderEntriesWereMade) {
     ASSERT_NE(Listing(forward + dir), Listing(backward + dir))
         << "the tmpfs lists " << dir << " in the same order both times; the test shows nothing";
 
-  const std::string fromForward = MakeStream(forward, ScratchDir() + "/forward.lzma");
-  const std::string fromBackward = MakeStream(backward, ScratchDir() + "/backward.lzma");
+  const std::string fromForward = MakeStream(forward, SharedScratchDir() + "/forward.lzma");
+  const std::string fromBackward = MakeStream(backward, SharedScratchDir() + "/backward.lzma");
   ASSERT_GT(fromForward.size(), kStreamHeaderSize);
   EXPECT_TRUE(fromForward == fromBackward) << "the stream depends on the directory's order";
 }
 
 TEST(BuildStepTest, StreamOf2GiBFailsTheBuild) {
-  const std::string big = ScratchDir() + "/big.lzma";
+  const std::string big = SharedScratchDir() + "/big.lzma";
   ASSERT_EQ(RunBounded("truncate -s 2147483648 " + ShellQuoted(big)), 0);
   const CmakeRun run =
       RunLogged("cmake -DINPUT=" + ShellQuoted(big) + " -DOUTPUT=" + ShellQuoted(big + ".out") +
@@ -162,7 +171,7 @@ TEST(BuildStepTest, StreamOf2GiBFailsTheBuild) {
 // Each change to the product, one after the other, and the build after it:
 // the stream is packed again exactly when something it is made of changed.
 TEST(BuildStepTest, StreamFollowsEveryChangeOfTheProduct) {
-  const std::string dir = ScratchDir() + "/follow";
+  const std::string dir = SharedScratchDir() + "/follow";
   const std::string product = dir + "/product";
   const std::string stream = dir + "/build/s.lzma";
   ASSERT_EQ(RunBounded("mkdir -p " + ShellQuoted(dir) + " && cp -a " + ShellQuoted(DEMO_DIR) + " " +
@@ -211,7 +220,7 @@ TEST(BuildStepTest, StreamFollowsEveryChangeOfTheProduct) {
 // A prepared stream replaced by another file of the same size, dated before
 // the one it replaces, the way cp -p, mv or unpacking an archive leave it.
 TEST(BuildStepTest, PreparedStreamFollowsItsFile) {
-  const std::string dir = ScratchDir() + "/prepared";
+  const std::string dir = SharedScratchDir() + "/prepared";
   const std::string prepared = dir + "/prepared.lzma";
   const std::string embedded = dir + "/build/s.lzma";
   const std::string original = XzLzmaAlone(SampleBytes(5000));
@@ -286,7 +295,7 @@ TEST(BuildStepTest, ConfigureRefusesWhatCannotWork) {
   int index = 0;
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    const std::string dir = ScratchDir() + "/refused" + std::to_string(++index);
+    const std::string dir = SharedScratchDir() + "/refused" + std::to_string(++index);
     const std::string input = dir + (c.isStream ? "/stream" : "/product");
     WriteProject(dir,
                  std::string(c.isStream ? "payload_stream_from_file" : "payload_stream_from_dir") +
@@ -305,7 +314,7 @@ TEST(BuildStepTest, ConfigureRefusesWhatCannotWork) {
 // A product that worked when it was configured and was broken afterwards:
 // the packing step refuses it too, and packs it again once it is mended.
 TEST(BuildStepTest, PackingRefusesAProductBrokenSinceConfiguring) {
-  const std::string dir = ScratchDir() + "/broken";
+  const std::string dir = SharedScratchDir() + "/broken";
   const std::string product = dir + "/product";
   const std::string script = product + "/UlvekLumena/INSTALL";
   const std::string stream = dir + "/build/s.lzma";
@@ -370,7 +379,7 @@ TEST(BuildStepTest, UndecodablePreparedStreamIsEmbeddedWithAWarning) {
       {"the header alone", good.substr(0, kStreamHeaderSize), nullptr},
       {"a good stream", good, nullptr},
   };
-  const std::string dir = ScratchDir() + "/warned";
+  const std::string dir = SharedScratchDir() + "/warned";
   std::string body;
   for (size_t i = 0; i < kCases.size(); ++i) {
     const std::string n = std::to_string(i);

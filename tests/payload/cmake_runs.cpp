@@ -4,7 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/extraction/test_streams.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/shell.h"
+
+using support::ReadFile;
+using support::RunBounded;
+using support::SharedScratchDir;
+using support::ShellQuoted;
+using support::WriteFile;
 
 namespace {
 
@@ -19,7 +27,7 @@ std::string WithoutSpace(const std::string& text) {
 
 CmakeRun RunLogged(const std::string& command) {
   static int s_count = 0;
-  const std::string log = ScratchDir() + "/run" + std::to_string(++s_count) + ".log";
+  const std::string log = SharedScratchDir() + "/run" + std::to_string(++s_count) + ".log";
   const int status = RunBounded(command + " > " + ShellQuoted(log) + " 2>&1");
   return {status, ReadFile(log)};
 }

@@ -8,15 +8,23 @@
 
 #include "tests/extraction/test_streams.h"
 #include "tests/payload/cmake_runs.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/shell.h"
+
+using support::RunBounded;
+using support::SharedScratchDir;
+using support::ShellQuoted;
+using support::WriteFile;
 
 namespace {
 
 constexpr char kDemoLine[] = "-- Packing the bundled demo product payload/demo";
 
 TEST(ConfigureTest, SaysWhatSetupCarries) {
-  const std::string product = ScratchDir() + "/product";
-  const std::string crowded = ScratchDir() + "/crowded";
-  const std::string stream = ScratchDir() + "/prepared.lzma";
+  const std::string product = SharedScratchDir() + "/product";
+  const std::string crowded = SharedScratchDir() + "/crowded";
+  const std::string stream = SharedScratchDir() + "/prepared.lzma";
   ASSERT_EQ(RunBounded("cp -a " + ShellQuoted(DEMO_DIR) + " " + ShellQuoted(product) +
                        " && cp -a " + ShellQuoted(DEMO_DIR) + " " + ShellQuoted(crowded) +
                        " && mkdir " + ShellQuoted(crowded + "/Documentation") + " && : > " +
@@ -52,7 +60,7 @@ TEST(ConfigureTest, SaysWhatSetupCarries) {
   int index = 0;
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    const std::string build = ScratchDir() + "/configured" + std::to_string(++index);
+    const std::string build = SharedScratchDir() + "/configured" + std::to_string(++index);
     const CmakeRun run = RunLogged("cmake -S " + ShellQuoted(SOURCE_ROOT) + " -B " +
                                    ShellQuoted(build) + " -DBUILD_TESTING=OFF " + c.arguments);
     EXPECT_EQ(run.status, 0) << run.log;

@@ -12,13 +12,20 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/extraction/test_streams.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/shell.h"
+
+using support::ReadFile;
+using support::RunBounded;
+using support::SharedScratchDir;
+using support::ShellQuoted;
 
 namespace {
 
 // Whatever readelf prints with `options` about `file`.
 std::string Readelf(const std::string& options, const std::string& file) {
-  const std::string out = ScratchDir() + "/readelf.out";
+  const std::string out = SharedScratchDir() + "/readelf.out";
   EXPECT_EQ(RunBounded("readelf -W " + options + " " + ShellQuoted(file) + " > " +
                        ShellQuoted(out) + " 2>&1"),
             0);
@@ -78,7 +85,7 @@ class NoCLibraryRoot : public testing::Test {
     if (std::string_view(STATIC_LINK) != "static")
       GTEST_SKIP() << "this build links every launcher dynamically";
     ASSERT_TRUE(IsStatic(BUSYBOX)) << BUSYBOX << " is not a static busybox";
-    root_ = ScratchDir() + "/root";
+    root_ = SharedScratchDir() + "/root";
     ASSERT_EQ(
         RunBounded("rm -rf " + ShellQuoted(root_) + " && mkdir -p " + ShellQuoted(root_ + "/bin") +
                    " " + ShellQuoted(root_ + "/tmp") + " " + ShellQuoted(root_ + "/start") +
@@ -105,14 +112,14 @@ class NoCLibraryRoot : public testing::Test {
                           ShellQuoted("cd /start && exec \"$0\" \"$@\"") + " " +
                           ShellQuoted(launcher);
     for (const std::string& arg : args) command.append(" ").append(ShellQuoted(arg));
-    const std::string out = ScratchDir() + "/root.out";
-    const std::string err = ScratchDir() + "/root.err";
+    const std::string out = SharedScratchDir() + "/root.out";
+    const std::string err = SharedScratchDir() + "/root.err";
     const int wait = RunBounded(command + " > " + ShellQuoted(out) + " 2> " + ShellQuoted(err));
     return {WIFEXITED(wait) ? WEXITSTATUS(wait) : -1, ReadFile(out), ReadFile(err)};
   }
 
   std::string TmpEntries() const {
-    const std::string listing = ScratchDir() + "/root.tmp";
+    const std::string listing = SharedScratchDir() + "/root.tmp";
     EXPECT_EQ(RunBounded("ls -A " + ShellQuoted(root_ + "/tmp") + " > " + ShellQuoted(listing)), 0);
     return ReadFile(listing);
   }
@@ -159,7 +166,7 @@ const TarCase kTars[] = {{"gnu", GNU_TAR}, {"busybox", BUSYBOX}, {"bsdtar", BSDT
 class EachTar : public testing::TestWithParam<TarCase> {};
 
 TEST_P(EachTar, UnpacksTheProductForTheScript) {
-  const std::string dir = ScratchDir() + "/tar-" + GetParam().name;
+  const std::string dir = SharedScratchDir() + "/tar-" + GetParam().name;
   const std::string out = dir + ".out";
   ASSERT_EQ(RunBounded("rm -rf " + ShellQuoted(dir) + " && mkdir -p " + ShellQuoted(dir + "/bin") +
                        " " + ShellQuoted(dir + "/tmp") + " && ln -s " +

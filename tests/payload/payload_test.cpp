@@ -16,6 +16,14 @@
 #include "extraction/decode.h"
 #include "tests/extraction/test_streams.h"
 #include "tests/payload/elf_symbols.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/shell.h"
+
+using support::ReadFile;
+using support::RunBounded;
+using support::SharedScratchDir;
+using support::ShellQuoted;
 
 namespace {
 
@@ -74,7 +82,7 @@ TEST(ShippedPayloadTest, DemoStreamHasTheShippedHeader) {
 }
 
 TEST(ShippedPayloadTest, DemoArchiveHoldsTheProductWithRelativeNames) {
-  const std::string tarFile = ScratchDir() + "/demo.tar";
+  const std::string tarFile = SharedScratchDir() + "/demo.tar";
   const int fd = open(tarFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   ASSERT_GE(fd, 0);
   const std::string stream = Embedded(DEMO_EXECUTABLE);
@@ -89,7 +97,7 @@ TEST(ShippedPayloadTest, DemoArchiveHoldsTheProductWithRelativeNames) {
   ASSERT_GT(archive.size(), 512u);
   EXPECT_EQ(archive.substr(257, 8), std::string("ustar  \0", 8)) << "not the GNU tar format";
 
-  const std::string listing = ScratchDir() + "/demo.list";
+  const std::string listing = SharedScratchDir() + "/demo.list";
   ASSERT_EQ(RunBounded("tar --numeric-owner --full-time -tvf " + ShellQuoted(tarFile) + " > " +
                        ShellQuoted(listing)),
             0);
@@ -100,7 +108,7 @@ TEST(ShippedPayloadTest, DemoArchiveHoldsTheProductWithRelativeNames) {
   EXPECT_EQ(lines.find(" /"), std::string::npos) << "absolute member name: " << lines;
   EXPECT_EQ(lines.rfind(" UlvekLumena/", 0), std::string::npos);
 
-  const std::string unpacked = ScratchDir() + "/demo";
+  const std::string unpacked = SharedScratchDir() + "/demo";
   ASSERT_EQ(RunBounded("mkdir " + ShellQuoted(unpacked) + " && tar -xf " + ShellQuoted(tarFile) +
                        " -C " + ShellQuoted(unpacked) + " && diff -r " + ShellQuoted(unpacked) +
                        " " + ShellQuoted(DEMO_DIR)),
@@ -121,9 +129,9 @@ TEST(DemoScriptTest, ResolvesARelativeInstallPathAgainstTheStartDirectory) {
       {"--install_path=/srv/ulvek --lzma=/home/u", "/srv/ulvek"},
       {"--lzma=/home/u", "/opt/UlvekLumena"},
   };
-  const std::string output = ScratchDir() + "/demo.out";
+  const std::string output = SharedScratchDir() + "/demo.out";
   for (const auto& c : cases) {
-    ASSERT_EQ(RunBounded("cd " + ShellQuoted(ScratchDir()) + " && " +
+    ASSERT_EQ(RunBounded("cd " + ShellQuoted(SharedScratchDir()) + " && " +
                          ShellQuoted(std::string(DEMO_DIR) + "/UlvekLumena/INSTALL") + " " +
                          c.args + " > " + ShellQuoted(output)),
               0);
