@@ -1,10 +1,16 @@
-# The product directory as the launcher needs it. Its UlvekLumena/INSTALL must
-# be a file its owner may execute: tar gives the unpacked script, with its
-# archived mode, to whoever runs the launcher.
-function(check_product_dir dir)
+# The product directory as the launcher needs it.
+
+# Only UlvekLumena is packed, so it must be there.
+function(check_product_top dir)
   if(NOT IS_DIRECTORY "${dir}/UlvekLumena")
     message(FATAL_ERROR "PAYLOAD_DIR ${dir} holds no UlvekLumena directory")
   endif()
+endfunction()
+
+# Its UlvekLumena/INSTALL must also be a file its owner may execute: tar gives
+# the unpacked script, with its archived mode, to whoever runs the launcher.
+function(check_product_dir dir)
+  check_product_top("${dir}")
   set(script "${dir}/UlvekLumena/INSTALL")
   if(NOT EXISTS "${script}")
     message(FATAL_ERROR "PAYLOAD_DIR ${dir}: the install script ${script} is missing")

@@ -1,10 +1,8 @@
 # cmake -DINPUT=<stream> -DOUTPUT=<file> -P copy_stream.cmake
 # A prepared stream is embedded as it is. One the launcher cannot start to
 # decode is still taken, with a warning that says what the launcher will do.
-include(${CMAKE_CURRENT_LIST_DIR}/check_stream_size.cmake)
-if(NOT EXISTS "${INPUT}" OR IS_DIRECTORY "${INPUT}")
-  message(FATAL_ERROR "PAYLOAD_STREAM ${INPUT} names no file")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/check_stream.cmake)
+check_stream_file("${INPUT}")
 check_stream_size(${INPUT})
 file(SIZE "${INPUT}" size)
 file(READ "${INPUT}" properties LIMIT 1 HEX)

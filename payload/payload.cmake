@@ -4,6 +4,7 @@
 set(PAYLOAD_SCRIPTS_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 include(${PAYLOAD_SCRIPTS_DIR}/check_product.cmake)
+include(${PAYLOAD_SCRIPTS_DIR}/check_stream.cmake)
 
 # payload_inputs_stamp(<stamp> (PRODUCT_DIR | STREAM) <path> [<file made by the build>])
 # A stamp that every build brings up to date and rewrites only when what the
@@ -40,7 +41,7 @@ function(payload_stream_from_dir output dir)
     COMMAND ${CMAKE_COMMAND} -DPRODUCT_DIR=${dir} -DOUTPUT=${output}
             -P ${PAYLOAD_SCRIPTS_DIR}/make_stream.cmake
     DEPENDS "${output}.inputs" ${PAYLOAD_SCRIPTS_DIR}/make_stream.cmake
-            ${PAYLOAD_SCRIPTS_DIR}/check_product.cmake ${PAYLOAD_SCRIPTS_DIR}/check_stream_size.cmake
+            ${PAYLOAD_SCRIPTS_DIR}/check_product.cmake ${PAYLOAD_SCRIPTS_DIR}/check_stream.cmake
     COMMENT "Packing ${dir}/UlvekLumena into ${output}"
     VERBATIM)
 endfunction()
@@ -55,9 +56,7 @@ function(payload_stream_from_file output stream)
     set(made_by_build "${stream}")
   else()
     set(made_by_build "")
-    if(NOT EXISTS "${stream}" OR IS_DIRECTORY "${stream}")
-      message(FATAL_ERROR "PAYLOAD_STREAM ${stream} names no file")
-    endif()
+    check_stream_file("${stream}")
   endif()
   payload_inputs_stamp("${output}.inputs" STREAM "${stream}" ${made_by_build})
   add_custom_command(
@@ -65,7 +64,7 @@ function(payload_stream_from_file output stream)
     COMMAND ${CMAKE_COMMAND} -DINPUT=${stream} -DOUTPUT=${output}
             -P ${PAYLOAD_SCRIPTS_DIR}/copy_stream.cmake
     DEPENDS "${output}.inputs" ${PAYLOAD_SCRIPTS_DIR}/copy_stream.cmake
-            ${PAYLOAD_SCRIPTS_DIR}/check_stream_size.cmake
+            ${PAYLOAD_SCRIPTS_DIR}/check_stream.cmake
     COMMENT "Taking the prepared stream ${stream}"
     VERBATIM)
 endfunction()

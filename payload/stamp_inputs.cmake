@@ -7,17 +7,15 @@
 # size, modification time, device and inode, so that a stream replaced by an
 # older file (cp -p, mv) is taken again.
 if(DEFINED PRODUCT_DIR)
-  if(NOT IS_DIRECTORY "${PRODUCT_DIR}/UlvekLumena")
-    message(FATAL_ERROR "PAYLOAD_DIR ${PRODUCT_DIR} holds no UlvekLumena directory")
-  endif()
+  include(${CMAKE_CURRENT_LIST_DIR}/check_product.cmake)
+  check_product_top("${PRODUCT_DIR}")
   execute_process(COMMAND find UlvekLumena -printf "%y %#m %s %T@ %p\\t%l\\n"
                   WORKING_DIRECTORY "${PRODUCT_DIR}"
                   OUTPUT_VARIABLE inputs ERROR_VARIABLE errors RESULT_VARIABLE result)
   set(what "${PRODUCT_DIR}/UlvekLumena")
 else()
-  if(NOT EXISTS "${STREAM}" OR IS_DIRECTORY "${STREAM}")
-    message(FATAL_ERROR "PAYLOAD_STREAM ${STREAM} names no file")
-  endif()
+  include(${CMAKE_CURRENT_LIST_DIR}/check_stream.cmake)
+  check_stream_file("${STREAM}")
   execute_process(COMMAND find -H "${STREAM}" -maxdepth 0 -printf "%s %T@ %D %i\\n"
                   OUTPUT_VARIABLE inputs ERROR_VARIABLE errors RESULT_VARIABLE result)
   set(what "${STREAM}")

@@ -1,7 +1,0 @@
-# The launcher passes the payload length as a signed 32-bit count.
-function(check_stream_size file)
-  file(SIZE ${file} size)
-  if(size GREATER_EQUAL 2147483648)
-    message(FATAL_ERROR "payload ${file} is ${size} bytes; it must be shorter than 2^31 bytes")
-  endif()
-endfunction()
