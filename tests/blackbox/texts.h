@@ -1,7 +1,7 @@
 #pragma once
 // The launcher's texts in the two encodings, taken from the message catalogue the launcher is
-// built with. tests/messages checks those texts byte for byte against their published form; here
-// they stand for what the user must receive.
+// built with. tests/messages checks those texts byte for byte, and their sizes in bytes, against
+// copies written out apart from the catalogue; here they stand for what the user must receive.
 #include <cstddef>
 #include <initializer_list>
 #include <ostream>

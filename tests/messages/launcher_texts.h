@@ -1,7 +1,7 @@
 #pragma once
 
 // The ten texts the launcher prints, as the user must receive them: byte for byte in each table,
-// with their published sizes (the terminating NUL left out). Written out here apart from the
+// with their sizes in bytes (the terminating NUL left out). Written out here apart from the
 // catalogue, so that a changed byte in one of them fails a test.
 
 #include <cstddef>
@@ -78,9 +78,9 @@ inline constexpr LauncherText kLauncherTexts[] = {
      "Pour afficher ce message d'aide", 31},
 };
 
-constexpr bool LauncherTextsHaveTheirPublishedSizes() {
+constexpr bool LauncherTextsHaveTheirSizesInBytes() {
   for (const LauncherText& text : kLauncherTexts)
     if (text.latin1.size() != text.latin1_size || text.utf8.size() != text.utf8_size) return false;
   return true;
 }
-static_assert(LauncherTextsHaveTheirPublishedSizes());
+static_assert(LauncherTextsHaveTheirSizesInBytes());
