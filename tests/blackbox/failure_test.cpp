@@ -48,173 +48,107 @@ std::vector<std::string> FaultedCalls(const std::vector<std::string>& settings) 
   return calls;
 }
 
+// What standard error says: nothing, one failure line (a text and the closing
+// words), or the warning that the base stands in for the start directory.
+enum class Says {
+  Nothing,
+  NoMemory,
+  NoTempDir,
+  InstallError,
+  // The decoder's texts.
+  CantRead,
+  CantWrite,
+  CantAllocate,
+  BadProperties,
+  DecodingError,
+  NoCwd,
+};
+
+// The bytes of standard error that `says` stands for, in the texts `t`;
+// `base` is the TMPDIR the warning names.
+std::string Said(Says says, const Texts& t, const std::string& base) {
+  switch (says) {
+    case Says::Nothing:
+      return "";
+    case Says::NoMemory:
+      return FailureMessage(t, t.noMemory);
+    case Says::NoTempDir:
+      return FailureMessage(t, t.noTempDir);
+    case Says::InstallError:
+      return FailureMessage(t, t.installError);
+    case Says::CantRead:
+      return FailureMessage(t, "Error: Can not read input file");
+    case Says::CantWrite:
+      return FailureMessage(t, "Error: Can not write output file");
+    case Says::CantAllocate:
+      return FailureMessage(t, "Error: Can not allocate memory");
+    case Says::BadProperties:
+      return FailureMessage(t, "Error: Incorrect stream properties");
+    case Says::DecodingError:
+      return FailureMessage(t, "Decoding error = 1");
+    case Says::NoCwd:
+      return Join({t.noCwd, "\n", DefaultTaken(t, base), "\n\n"});
+  }
+  return "unknown Says value";
+}
+
 // The script of a run that no longer waits for it may still be writing.
 enum class Out { Nothing, Notice, NoticeAndScript, NoticeFirst };
-enum class Err { Nothing, NoMemory, NoTempDir, NoCwd, DecoderText, NoneOfTheLaunchers };
 enum class Script { Runs, DoesNotRun, MayRun };
 
 struct FaultCase {
   const char* name;
   std::vector<std::string> fault;  // the shim's settings
-  size_t Sizes::*size;             // alloc: the one request size that fails; nullptr: any
-  const char* lang;
-  int status;
-  Out out;
-  Err err;
-  const char* decoderText;  // Err::DecoderText
-  Script script;
+  size_t Sizes::*size = nullptr;   // alloc: the one request size that fails; nullptr: any
+  Encoding encoding = kUtf8Encoding;
+  int status = 1;
+  Out out = Out::Nothing;
+  Says says = Says::Nothing;
+  Script script = Script::DoesNotRun;
   const char* launcher = BB_LAUNCHER_RECORD;
 };
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
+// A row a fault, by hand: clang-format gives each field of a long row a line.
+// clang-format off
 const FaultCase kFaults[] = {
-    {"temp_path_allocation_utf8",
-     {"FAULT_CALL=alloc"},
-     &Sizes::tempPath,
-     "fr_FR.UTF-8",
-     1,
-     Out::Nothing,
-     Err::NoMemory,
-     nullptr,
-     Script::DoesNotRun},
-    {"temp_path_allocation_iso",
-     {"FAULT_CALL=alloc"},
-     &Sizes::tempPath,
-     "C",
-     1,
-     Out::Nothing,
-     Err::NoMemory,
-     nullptr,
-     Script::DoesNotRun},
-    {"pipe",
-     {"FAULT_CALL=pipe"},
-     nullptr,
-     "fr_FR.UTF-8",
-     1,
-     Out::Nothing,
-     Err::Nothing,
-     nullptr,
-     Script::DoesNotRun},
-    {"first_fork",
-     {"FAULT_CALL=fork"},
-     nullptr,
-     "fr_FR.UTF-8",
-     1,
-     Out::Notice,
-     Err::Nothing,
-     nullptr,
-     Script::DoesNotRun},
-    {"decoder_allocation",
-     {"FAULT_CALL=alloc", "FAULT_AFTER=fork"},
-     nullptr,
-     "fr_FR.UTF-8",
-     1,
-     Out::Notice,
-     Err::DecoderText,
-     "Can not allocate memory",
-     Script::DoesNotRun},
-    {"decoder_write",
-     {"FAULT_CALL=write", "FAULT_AFTER=fork"},
-     nullptr,
-     "fr_FR.UTF-8",
-     1,
-     Out::Notice,
-     Err::DecoderText,
-     "Can not write output file",
-     Script::DoesNotRun},
-    {"script_path_allocation",
-     {"FAULT_CALL=alloc", "FAULT_AFTER=fork"},
-     &Sizes::scriptPath,
-     "fr_FR.UTF-8",
-     1,
-     Out::Notice,
-     Err::NoMemory,
-     nullptr,
-     Script::DoesNotRun},
-    {"argument_vector_allocation",
-     {"FAULT_CALL=alloc", "FAULT_AFTER=fork"},
-     &Sizes::argvVector,
-     "fr_FR.UTF-8",
-     1,
-     Out::Notice,
-     Err::NoMemory,
-     nullptr,
-     Script::DoesNotRun},
-    {"script_path_copy_allocation",
-     {"FAULT_CALL=alloc", "FAULT_AFTER=fork", "FAULT_NTH=2"},
-     &Sizes::scriptPath,
-     "fr_FR.UTF-8",
-     1,
-     Out::Notice,
-     Err::NoMemory,
-     nullptr,
-     Script::DoesNotRun},
-    {"argument_copy_allocation_iso",
-     {"FAULT_CALL=alloc", "FAULT_AFTER=fork"},
-     &Sizes::argumentCopy,
-     "C",
-     1,
-     Out::Notice,
-     Err::NoMemory,
-     nullptr,
-     Script::DoesNotRun},
-    {"lzma_argument_allocation",
-     {"FAULT_CALL=alloc", "FAULT_AFTER=fork"},
-     &Sizes::lzmaArgument,
-     "fr_FR.UTF-8",
-     1,
-     Out::Notice,
-     Err::NoMemory,
-     nullptr,
-     Script::DoesNotRun},
-    {"second_fork",
-     {"FAULT_CALL=fork", "FAULT_NTH=2"},
-     nullptr,
-     "fr_FR.UTF-8",
-     1,
-     Out::Notice,
-     Err::Nothing,
-     nullptr,
-     Script::DoesNotRun},
-    {"wait_for_script",
-     {"FAULT_CALL=waitpid", "FAULT_NTH=2"},
-     nullptr,
-     "fr_FR.UTF-8",
-     1,
-     Out::NoticeFirst,
-     Err::NoneOfTheLaunchers,
-     nullptr,
-     Script::MayRun},
+    {.name = "temp_path_allocation_utf8", .fault = {"FAULT_CALL=alloc"}, .size = &Sizes::tempPath,
+     .says = Says::NoMemory},
+    {.name = "temp_path_allocation_iso", .fault = {"FAULT_CALL=alloc"}, .size = &Sizes::tempPath,
+     .encoding = kIsoEncoding, .says = Says::NoMemory},
+    {.name = "pipe", .fault = {"FAULT_CALL=pipe"}},
+    {.name = "first_fork", .fault = {"FAULT_CALL=fork"}, .out = Out::Notice},
+    {.name = "decoder_allocation", .fault = {"FAULT_CALL=alloc", "FAULT_AFTER=fork"},
+     .out = Out::Notice, .says = Says::CantAllocate},
+    {.name = "decoder_write", .fault = {"FAULT_CALL=write", "FAULT_AFTER=fork"},
+     .out = Out::Notice, .says = Says::CantWrite},
+    {.name = "script_path_allocation", .fault = {"FAULT_CALL=alloc", "FAULT_AFTER=fork"},
+     .size = &Sizes::scriptPath, .out = Out::Notice, .says = Says::NoMemory},
+    {.name = "argument_vector_allocation", .fault = {"FAULT_CALL=alloc", "FAULT_AFTER=fork"},
+     .size = &Sizes::argvVector, .out = Out::Notice, .says = Says::NoMemory},
+    {.name = "script_path_copy_allocation",
+     .fault = {"FAULT_CALL=alloc", "FAULT_AFTER=fork", "FAULT_NTH=2"},
+     .size = &Sizes::scriptPath, .out = Out::Notice, .says = Says::NoMemory},
+    {.name = "argument_copy_allocation_iso", .fault = {"FAULT_CALL=alloc", "FAULT_AFTER=fork"},
+     .size = &Sizes::argumentCopy, .encoding = kIsoEncoding, .out = Out::Notice,
+     .says = Says::NoMemory},
+    {.name = "lzma_argument_allocation", .fault = {"FAULT_CALL=alloc", "FAULT_AFTER=fork"},
+     .size = &Sizes::lzmaArgument, .out = Out::Notice, .says = Says::NoMemory},
+    {.name = "second_fork", .fault = {"FAULT_CALL=fork", "FAULT_NTH=2"}, .out = Out::Notice},
+    {.name = "wait_for_script", .fault = {"FAULT_CALL=waitpid", "FAULT_NTH=2"},
+     .out = Out::NoticeFirst, .script = Script::MayRun},
     // Kernels before 3.17 have no getrandom: the name comes from /dev/urandom,
     // and only without that too is there no directory.
-    {"random_source_without_getrandom",
-     {"FAULT_CALL=getrandom", "FAULT_TIMES=1000"},
-     nullptr,
-     "fr_FR.UTF-8",
-     0,
-     Out::NoticeAndScript,
-     Err::Nothing,
-     nullptr,
-     Script::Runs},
-    {"no_random_source",
-     {"FAULT_CALL=getrandom", "FAULT_TIMES=1000", "FAULT_MISSING=/dev/urandom"},
-     nullptr,
-     "fr_FR.UTF-8",
-     1,
-     Out::Nothing,
-     Err::NoTempDir,
-     nullptr,
-     Script::DoesNotRun},
-    {"start_directory_unknown",
-     {"FAULT_CALL=getcwd"},
-     nullptr,
-     "fr_FR.UTF-8",
-     0,
-     Out::NoticeAndScript,
-     Err::NoCwd,
-     nullptr,
-     Script::Runs},
+    {.name = "random_source_without_getrandom",
+     .fault = {"FAULT_CALL=getrandom", "FAULT_TIMES=1000"},
+     .status = 0, .out = Out::NoticeAndScript, .script = Script::Runs},
+    {.name = "no_random_source",
+     .fault = {"FAULT_CALL=getrandom", "FAULT_TIMES=1000", "FAULT_MISSING=/dev/urandom"},
+     .says = Says::NoTempDir},
+    {.name = "start_directory_unknown", .fault = {"FAULT_CALL=getcwd"}, .status = 0,
+     .out = Out::NoticeAndScript, .says = Says::NoCwd, .script = Script::Runs},
 };
+// clang-format on
 
 class Fault : public testing::TestWithParam<FaultCase> {};
 
@@ -227,8 +161,8 @@ TEST_P(Fault, EndsWithItsStatusTextAndLeftovers) {
                 .size(),
             5u)
       << "the sandbox's paths make two of the sizes equal";
-  const Texts& t = std::string_view(c.lang) == "C" ? kIso : kUtf8;
-  Launch r = box.MakeLaunch(c.launcher, {kArgument}, c.lang);
+  const Texts& t = *c.encoding.texts;
+  Launch r = box.MakeLaunch(c.launcher, {kArgument}, c.encoding.lang);
   const std::string log = box.scratch.path() + "/fault.log";
   std::vector<std::string> settings = c.fault;
   if (c.size != nullptr) settings.push_back(SizeIs(sizes.*c.size));
@@ -256,27 +190,15 @@ TEST_P(Fault, EndsWithItsStatusTextAndLeftovers) {
       EXPECT_EQ(o.out.rfind(NoticeBlock(t), 0), 0u) << o.out;
       break;
   }
-  switch (c.err) {
-    case Err::Nothing:
-      EXPECT_EQ(o.err, "");
-      break;
-    case Err::NoMemory:
-      EXPECT_EQ(o.err, FailureMessage(t, t.noMemory));
-      break;
-    case Err::NoTempDir:
-      EXPECT_EQ(o.err, FailureMessage(t, t.noTempDir));
-      break;
-    case Err::NoCwd:
-      EXPECT_NE(o.err.find(t.noCwd), std::string::npos) << o.err;
-      EXPECT_NE(o.err.find(DefaultTaken(t, box.tmp)), std::string::npos) << o.err;
-      EXPECT_EQ(ScriptArgv(box.ScriptRecord()).back(), "--lzma=" + box.tmp);
-      break;
-    case Err::DecoderText:
-      EXPECT_NE(o.err.find(c.decoderText), std::string::npos) << o.err;
-      break;
-    case Err::NoneOfTheLaunchers:
-      EXPECT_EQ(o.err.find(t.closing), std::string::npos) << o.err;
-      break;
+  if (c.script == Script::MayRun) {
+    // The script may still be writing to standard error: no failure line of
+    // the launcher's may be there.
+    EXPECT_EQ(o.err.find(t.closing), std::string::npos) << o.err;
+  } else {
+    EXPECT_EQ(o.err, Said(c.says, t, box.tmp));
+  }
+  if (c.says == Says::NoCwd) {
+    EXPECT_EQ(ScriptArgv(box.ScriptRecord()).back(), "--lzma=" + box.tmp);
   }
   if (c.script != Script::MayRun) {
     EXPECT_EQ(box.ScriptRecord().started, c.script == Script::Runs);
@@ -294,35 +216,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, Fault, testing::ValuesIn(kFaults),
 
 // Streams that do not decode, and tars that do not unpack: the run fails with
 // its one failure line, and the install stage never starts.
-enum class Says { Nothing, DecoderText, InstallError };
 struct BrokenCase {
   const char* name;
   const char* launcher;
-  const char* tar;  // fake tar first on PATH; nullptr: the real one
-  Says says;
-  const char* decoderText = nullptr;
+  const char* tar = nullptr;  // fake tar first on PATH; nullptr: the real one
+  Says says = Says::Nothing;
   bool pathWithoutTar = false;
 };
 void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
 
+// clang-format off
 const BrokenCase kBroken[] = {
-    {"truncated_stream", BB_LAUNCHER_TRUNCATED, nullptr, Says::DecoderText, "Decoding error = 1"},
-    {"bad_properties", BB_LAUNCHER_BADPROPS, nullptr, Says::DecoderText,
-     "Error: Incorrect stream properties"},
-    {"stream_shorter_than_header", BB_LAUNCHER_SHORT, nullptr, Says::DecoderText,
-     "Error: Can not read input file"},
+    {.name = "truncated_stream", .launcher = BB_LAUNCHER_TRUNCATED, .says = Says::DecodingError},
+    {.name = "bad_properties", .launcher = BB_LAUNCHER_BADPROPS, .says = Says::BadProperties},
+    {.name = "stream_shorter_than_header", .launcher = BB_LAUNCHER_SHORT, .says = Says::CantRead},
     // The archive arrives whole, but the stream ends before its stored size.
-    {"stored_size_past_the_archive", BB_LAUNCHER_OVERSIZED, nullptr, Says::Nothing},
-    {"tar_fails", BB_LAUNCHER_RECORD, "failing", Says::InstallError},
-    {"tar_killed", BB_LAUNCHER_RECORD, "killed", Says::InstallError},
-    {"tar_unpacks_then_fails", BB_LAUNCHER_RECORD, "unpacks_then_fails", Says::InstallError},
+    {.name = "stored_size_past_the_archive", .launcher = BB_LAUNCHER_OVERSIZED},
+    {.name = "tar_fails", .launcher = BB_LAUNCHER_RECORD, .tar = "failing",
+     .says = Says::InstallError},
+    {.name = "tar_killed", .launcher = BB_LAUNCHER_RECORD, .tar = "killed",
+     .says = Says::InstallError},
+    {.name = "tar_unpacks_then_fails", .launcher = BB_LAUNCHER_RECORD, .tar = "unpacks_then_fails",
+     .says = Says::InstallError},
     // tar gone before reading: the launcher's write fails instead of the
     // launcher being killed by SIGPIPE.
-    {"tar_ends_without_reading", BB_LAUNCHER_BIG, "early", Says::DecoderText,
-     "Error: Can not write output file"},
-    {"no_tar_on_path", BB_LAUNCHER_BIG, nullptr, Says::DecoderText,
-     "Error: Can not write output file", true},
+    {.name = "tar_ends_without_reading", .launcher = BB_LAUNCHER_BIG, .tar = "early",
+     .says = Says::CantWrite},
+    {.name = "no_tar_on_path", .launcher = BB_LAUNCHER_BIG, .says = Says::CantWrite,
+     .pathWithoutTar = true},
 };
+// clang-format on
 
 class Broken : public testing::TestWithParam<BrokenCase> {};
 
@@ -335,17 +258,7 @@ TEST_P(Broken, FailsWithoutRunningTheScript) {
   Outcome o = RunLauncher(r);
   EXPECT_EQ(o.ExitCode(), 1) << o.Describe();
   EXPECT_EQ(o.out, NoticeBlock(kUtf8));
-  switch (c.says) {
-    case Says::Nothing:
-      EXPECT_EQ(o.err, "");
-      break;
-    case Says::DecoderText:
-      EXPECT_EQ(o.err, FailureMessage(kUtf8, c.decoderText));
-      break;
-    case Says::InstallError:
-      EXPECT_EQ(o.err, FailureMessage(kUtf8, kUtf8.installError));
-      break;
-  }
+  EXPECT_EQ(o.err, Said(c.says, kUtf8, box.tmp));
   EXPECT_FALSE(box.ScriptRecord().started)
       << "the install stage ran on a tree that was not unpacked";
   EXPECT_EQ(box.Leftovers(), std::vector<std::string>{});

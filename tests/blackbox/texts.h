@@ -56,7 +56,9 @@ struct Encoding {
   const Texts* texts;
 };
 inline void PrintTo(const Encoding& e, std::ostream* os) { *os << e.name; }
-inline constexpr Encoding kEncodings[] = {{"utf8", "fr_FR.UTF-8", &kUtf8}, {"iso", "C", &kIso}};
+inline constexpr Encoding kUtf8Encoding = {"utf8", "fr_FR.UTF-8", &kUtf8};
+inline constexpr Encoding kIsoEncoding = {"iso", "C", &kIso};
+inline constexpr Encoding kEncodings[] = {kUtf8Encoding, kIsoEncoding};
 
 // "<base> pris par défaut et poursuite de l'opération": the format with base in place of its "%s".
 inline std::string DefaultTaken(const Texts& t, const std::string& base) {
