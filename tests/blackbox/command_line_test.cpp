@@ -69,10 +69,7 @@ TEST_P(CommandLine, EndsAsItShould) {
 INSTANTIATE_TEST_SUITE_P(Cases, CommandLine,
                          testing::Combine(testing::ValuesIn(kCommandLines),
                                           testing::ValuesIn(kEncodings)),
-                         [](const auto& p) {
-                           return std::string(std::get<0>(p.param).name) + "_" +
-                                  std::get<1>(p.param).name;
-                         });
+                         kCaseAndEncodingName);
 
 // Which table LANG selects, seen in the usage text.
 struct LangCase {

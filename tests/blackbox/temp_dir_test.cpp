@@ -171,10 +171,7 @@ TEST_P(RefusingBase, EndsWithTheMessage) {
 INSTANTIATE_TEST_SUITE_P(Cases, RefusingBase,
                          testing::Combine(testing::ValuesIn(kRefusing),
                                           testing::ValuesIn(kEncodings)),
-                         [](const auto& p) {
-                           return std::string(std::get<0>(p.param).name) + "_" +
-                                  std::get<1>(p.param).name;
-                         });
+                         kCaseAndEncodingName);
 
 // The directory is made but cannot be entered: with the file-creation mask
 // 0177 the owner has no search permission, which only root would override.

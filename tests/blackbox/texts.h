@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "messages/catalogue.h"
 
@@ -59,6 +60,10 @@ inline void PrintTo(const Encoding& e, std::ostream* os) { *os << e.name; }
 inline constexpr Encoding kUtf8Encoding = {"utf8", "fr_FR.UTF-8", &kUtf8};
 inline constexpr Encoding kIsoEncoding = {"iso", "C", &kIso};
 inline constexpr Encoding kEncodings[] = {kUtf8Encoding, kIsoEncoding};
+// The name "<case>_<encoding>" of a test that combines a table of cases with kEncodings.
+inline constexpr auto kCaseAndEncodingName = [](const auto& info) {
+  return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+};
 
 // "<base> pris par défaut et poursuite de l'opération": the format with base in place of its "%s".
 inline std::string DefaultTaken(const Texts& t, const std::string& base) {
