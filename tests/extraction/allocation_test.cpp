@@ -12,8 +12,12 @@
 #include <gtest/gtest.h>
 
 #include "extraction/decode.h"
-#include "tests/extraction/test_streams.h"
 #include "tests/support/child.h"
+#include "tests/support/lzma_streams.h"
+
+using support::SampleBytes;
+using support::WithDictionarySize;
+using support::XzLzmaAlone;
 
 namespace {
 

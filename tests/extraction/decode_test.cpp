@@ -14,7 +14,14 @@
 
 #include "extraction/decode.h"
 #include "tests/extraction/decode_capture.h"
-#include "tests/extraction/test_streams.h"
+#include "tests/support/lzma_streams.h"
+
+using support::kNoStoredSize;
+using support::kStreamHeaderSize;
+using support::SampleBytes;
+using support::SdkLzmaAlone;
+using support::WithStoredSize;
+using support::XzLzmaAlone;
 
 namespace {
 

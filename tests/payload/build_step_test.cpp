@@ -17,17 +17,20 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/extraction/test_streams.h"
 #include "tests/payload/cmake_runs.h"
 #include "tests/support/files.h"
+#include "tests/support/lzma_streams.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/shell.h"
 
+using support::kStreamHeaderSize;
 using support::ReadFile;
 using support::RunBounded;
+using support::SampleBytes;
 using support::SharedScratchDir;
 using support::ShellQuoted;
 using support::WriteFile;
+using support::XzLzmaAlone;
 
 namespace {
 

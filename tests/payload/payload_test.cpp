@@ -14,12 +14,13 @@
 #include <gtest/gtest.h>
 
 #include "extraction/decode.h"
-#include "tests/extraction/test_streams.h"
 #include "tests/payload/elf_symbols.h"
 #include "tests/support/files.h"
+#include "tests/support/lzma_streams.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/shell.h"
 
+using support::kStreamHeaderSize;
 using support::ReadFile;
 using support::RunBounded;
 using support::SharedScratchDir;

@@ -1,11 +1,15 @@
 #pragma once
 
 // LZMA-alone streams made at test time by the real encoders (xz-utils and
-// the LZMA SDK's lzma_alone), in the process's shared scratch directory.
+// the LZMA SDK's lzma_alone), in the process's shared scratch directory. An
+// encoder that fails leaves the test without its input: the process aborts
+// there, after naming the command.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+namespace support {
 
 // `size` reproducible bytes of text lines and noise: they compress, but not
 // to nothing, so a stream of them spans many decoder passes.
@@ -27,3 +31,5 @@ std::string WithDictionarySize(std::string stream, uint32_t dictionarySize);
 
 inline constexpr size_t kStreamHeaderSize = 13;
 inline constexpr uint64_t kNoStoredSize = ~uint64_t{0};
+
+}  // namespace support

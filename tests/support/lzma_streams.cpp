@@ -1,17 +1,19 @@
-#include "tests/extraction/test_streams.h"
+#include "tests/support/lzma_streams.h"
 
-#include <gtest/gtest.h>
+#include <cstdio>
+#include <cstdlib>
 
 #include "tests/support/files.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/shell.h"
 
+namespace support {
 namespace {
 
 int g_streamCount = 0;
 
 std::string NextPath(std::string_view stem) {
-  return support::SharedScratchDir() + "/" + std::string(stem) + std::to_string(++g_streamCount);
+  return SharedScratchDir() + "/" + std::string(stem) + std::to_string(++g_streamCount);
 }
 
 void PutLittleEndian(std::string& stream, size_t offset, uint64_t value, int bytes) {
@@ -22,12 +24,16 @@ void PutLittleEndian(std::string& stream, size_t offset, uint64_t value, int byt
 std::string Compress(std::string_view input, const std::string& commandAround) {
   const std::string in = NextPath("in");
   const std::string out = NextPath("out");
-  support::WriteFile(in, input);
+  WriteFile(in, input);
   std::string command = commandAround;
-  command.replace(command.find("IN"), 2, support::ShellQuoted(in));
-  command.replace(command.find("OUT"), 3, support::ShellQuoted(out));
-  EXPECT_EQ(support::RunBounded(command), 0) << command;
-  return support::ReadFile(out);
+  command.replace(command.find("IN"), 2, ShellQuoted(in));
+  command.replace(command.find("OUT"), 3, ShellQuoted(out));
+  const int status = RunBounded(command);
+  if (status != 0) {
+    std::fprintf(stderr, "encoder failed (status %d): %s\n", status, command.c_str());
+    std::abort();
+  }
+  return ReadFile(out);
 }
 
 }  // namespace
@@ -66,3 +72,5 @@ std::string WithDictionarySize(std::string stream, uint32_t dictionarySize) {
   PutLittleEndian(stream, 1, dictionarySize, 4);
   return stream;
 }
+
+}  // namespace support
