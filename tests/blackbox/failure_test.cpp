@@ -10,7 +10,6 @@
 #include <ostream>
 #include <set>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "tests/blackbox/sandbox.h"
