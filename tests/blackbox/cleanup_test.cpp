@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
@@ -10,10 +11,12 @@
 
 #include "tests/blackbox/sandbox.h"
 #include "tests/support/files.h"
+#include "tests/support/nobody.h"
 
 namespace bb {
 
 using support::Exists;
+using support::OverridesPermissions;
 using support::ReadFile;
 using support::WriteFile;
 namespace {
@@ -36,6 +39,32 @@ std::map<std::string, std::string> Snapshot(const std::string& dir) {
   return s;
 }
 
+// What is left in the private TMPDIR, directories of mode 000 opened first so
+// that a runner whom permission bits bind sees into them too.
+std::vector<std::string> OpenedLeftovers(const Sandbox& box) {
+  for (const auto& entry : box.Leftovers()) {
+    const std::string path = box.tmp + "/" + entry;
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & 07777) == 0)
+      chmod(path.c_str(), 0700);
+  }
+  return box.Leftovers();
+}
+
+// What of the mess only powers over permission bits can remove: the
+// directory of mode 000, its file, and the directories above it, in the
+// private directory that `left` begins with.
+std::vector<std::string> Unremovable(const std::vector<std::string>& left) {
+  const std::string temp = left.empty() ? "" : left.front();
+  return {temp, temp + "/work", temp + "/work/locked", temp + "/work/locked/file"};
+}
+
+// What the clean-up, run with the runner's own powers, cannot remove.
+std::vector<std::string> LeftByTheRunner(const std::vector<std::string>& left) {
+  return OverridesPermissions() ? std::vector<std::string>{} : Unremovable(left);
+}
+
+// All the runner may remove goes, and what it may not stays.
 TEST(Cleanup, RemovesEverythingAndFollowsNoLink) {
   Sandbox box;
   MakeOutside(box);
@@ -44,7 +73,8 @@ TEST(Cleanup, RemovesEverythingAndFollowsNoLink) {
   EXPECT_EQ(o.ExitCode(), 0) << o.Describe();
   EXPECT_EQ(o.err, "");
   EXPECT_TRUE(Exists(box.rec + "/started")) << "the fixture did not make its mess";
-  EXPECT_EQ(box.Leftovers(), std::vector<std::string>{});
+  const auto left = OpenedLeftovers(box);
+  EXPECT_EQ(left, LeftByTheRunner(left));
   EXPECT_EQ(Snapshot(box.outside), before) << "something outside the tree was touched";
 }
 
@@ -66,15 +96,20 @@ TEST(Cleanup, DirectorySwappedForALinkMidRemovalLeadsNowhere) {
   ASSERT_TRUE(Exists(box.rec + "/started"));
   ASSERT_FALSE(ReadFile(log).empty()) << "the removal never looked at nest";
   EXPECT_EQ(Snapshot(box.outside), before) << "the removal followed the planted link";
-  const auto left = box.Leftovers();
+  const auto left = OpenedLeftovers(box);
   ASSERT_GE(left.size(), 3u) << testing::PrintToString(left);
   struct stat nest {};
   ASSERT_EQ(lstat((box.tmp + "/" + left[0] + "/work/nest").c_str(), &nest), 0);
   EXPECT_TRUE(S_ISLNK(nest.st_mode)) << "the planted link was not left as it is";
-  // Only the link stays, with what was moved aside if the walk missed it.
+  // Only the link stays, with what was moved aside if the walk missed it, and
+  // what the runner may not remove.
+  const auto stuck = LeftByTheRunner(left);
+  EXPECT_TRUE(std::includes(left.begin(), left.end(), stuck.begin(), stuck.end()))
+      << testing::PrintToString(left);
   for (const auto& entry : left) {
     EXPECT_TRUE(entry == left[0] || entry == left[0] + "/work" ||
-                entry.rfind(left[0] + "/work/nest", 0) == 0)
+                entry.rfind(left[0] + "/work/nest", 0) == 0 ||
+                std::find(stuck.begin(), stuck.end(), entry) != stuck.end())
         << entry;
   }
 }
@@ -84,20 +119,14 @@ TEST(Cleanup, DirectorySwappedForALinkMidRemovalLeadsNowhere) {
 TEST(Cleanup, LeavesWhatItCannotOpen) {
   Sandbox box;
   MakeOutside(box);
-  box.HandToNobody();
   const auto before = Snapshot(box.outside);
-  Launch r = box.MakeLaunch(BB_LAUNCHER_MESS);
-  r.asNobody = true;
-  Outcome o = RunLauncher(r);
+  Outcome o = RunLauncher(box.MakeUnprivilegedLaunch(BB_LAUNCHER_MESS));
   EXPECT_EQ(o.ExitCode(), 0) << o.Describe();
   EXPECT_EQ(o.err, "");
   ASSERT_TRUE(Exists(box.rec + "/started"));
-  const auto left = box.Leftovers();
-  ASSERT_EQ(left.size(), 4u) << testing::PrintToString(left);
-  const std::string& temp = left[0];
-  EXPECT_EQ(left, (std::vector<std::string>{temp, temp + "/work", temp + "/work/locked",
-                                            temp + "/work/locked/file"}));
-  EXPECT_EQ(ReadFile(box.tmp + "/" + temp + "/work/locked/file"), "inside\n");
+  const auto left = OpenedLeftovers(box);
+  ASSERT_EQ(left, Unremovable(left));
+  EXPECT_EQ(ReadFile(box.tmp + "/" + left[0] + "/work/locked/file"), "inside\n");
   EXPECT_EQ(Snapshot(box.outside), before);
 }
 

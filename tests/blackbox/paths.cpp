@@ -13,7 +13,8 @@ std::string NameOf(const std::string& path) { return path.substr(path.rfind('/')
 std::vector<std::string> ListTree(const std::string& dir) {
   std::vector<std::string> entries;
   std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(dir, ec);
+  for (auto it =
+           fs::recursive_directory_iterator(dir, fs::directory_options::skip_permission_denied, ec);
        !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
     entries.push_back(it->path().lexically_relative(dir).string());
   }

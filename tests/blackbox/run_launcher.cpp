@@ -19,7 +19,7 @@
 
 namespace bb {
 
-using support::DropToNobody;
+using support::DropToUnprivileged;
 using support::ReadAvailable;
 namespace {
 
@@ -63,9 +63,7 @@ double Since(Clock::time_point start) {
     if (f < 0 || (f != fd && (dup2(f, fd) < 0 || close(f) < 0))) _exit(126);
   }
   (void)umask(r.umaskValue);
-  if (r.asNobody) {
-    if (!DropToNobody()) _exit(126);
-  }
+  if (r.unprivileged && !DropToUnprivileged()) _exit(126);
   if (chdir(r.cwd.c_str()) != 0) _exit(126);
   for (int fd : r.closedStdFds) (void)close(fd);
   execve(r.exe.c_str(), argv, envp);

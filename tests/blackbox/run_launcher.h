@@ -32,7 +32,7 @@ struct Launch {
   std::vector<int> closedStdFds;  // any of 0, 1, 2: closed at the exec
   std::optional<rlim_t>
       nofile;  // RLIMIT_NOFILE, soft and hard (or the hard limit, if lower and not to be raised)
-  bool asNobody = false;          // privileges dropped before the exec
+  bool unprivileged = false;      // root drops to the unprivileged user before the exec
   bool sigchldIgnored = false;    // SIGCHLD ignored across the exec, as some services leave it
   bool stdoutReaderGone = false;  // standard output a pipe whose reader has already exited
   mode_t umaskValue = 022;

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+
 #include "tests/support/nobody.h"
+
+namespace fs = std::filesystem;
 
 namespace bb {
 
-using support::GiveToNobody;
+using support::GiveToUnprivileged;
 
 Sandbox::Sandbox()
     : tmp(scratch.Dir("tmp")),
@@ -30,7 +34,16 @@ Launch Sandbox::MakeLaunch(const std::string& exe, std::vector<std::string> args
   return r;
 }
 
-void Sandbox::HandToNobody() const { GiveToNobody(scratch.path()); }
+Launch Sandbox::MakeUnprivilegedLaunch(const std::string& exe, std::vector<std::string> args,
+                                       std::string_view lang) const {
+  const std::string copy = scratch.Dir("bin") + "/" + NameOf(exe);
+  std::error_code ec;
+  fs::copy_file(exe, copy, ec);
+  GiveToUnprivileged(scratch.path());
+  Launch r = MakeLaunch(copy, std::move(args), lang);
+  r.unprivileged = true;
+  return r;
+}
 
 void SetEnv(std::vector<std::string>& env, std::string_view name, std::string_view value) {
   UnsetEnv(env, name);

@@ -28,12 +28,15 @@ struct Sandbox {
   std::vector<std::string> Env(std::string_view lang = kUtf8Lang) const;
   Launch MakeLaunch(const std::string& exe, std::vector<std::string> args = {},
                     std::string_view lang = kUtf8Lang) const;
+  // The same, run as a user whom permission bits bind (see support::kNobody),
+  // from a copy of exe in the sandbox that this user can reach wherever the
+  // build tree lives, with the sandbox as it is now handed to this user.
+  Launch MakeUnprivilegedLaunch(const std::string& exe, std::vector<std::string> args = {},
+                                std::string_view lang = kUtf8Lang) const;
   // What is left in the private TMPDIR.
   std::vector<std::string> Leftovers() const { return ListTree(tmp); }
   Record ScriptRecord() const { return ReadRecord(rec); }
   Record TarRecord() const { return ReadRecord(tarRec); }
-  // Makes everything reachable and writable by the user "nobody".
-  void HandToNobody() const;
 };
 
 void SetEnv(std::vector<std::string>& env, std::string_view name, std::string_view value);

@@ -138,14 +138,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, UsableBase, testing::ValuesIn(kBases),
 // with the message, and nothing is tried under /tmp instead.
 struct RefusingCase {
   const char* name;
-  bool asNobody;
+  bool unprivileged;  // run by a user whom permission bits bind
   std::function<std::string(const Sandbox&)> base;
 };
 void PrintTo(const RefusingCase& c, std::ostream* os) { *os << c.name; }
 
 const RefusingCase kRefusing[] = {
     {"not_writable_for_the_user", true,
-     [](const Sandbox& b) { return b.scratch.Dir("roots", 0755); }},
+     [](const Sandbox& b) { return b.scratch.Dir("read-only", 0555); }},
     {"path_too_long", false, [](const Sandbox& b) { return DeepPath(b.tmp, 4090); }},
 };
 
@@ -154,10 +154,9 @@ class RefusingBase : public testing::TestWithParam<std::tuple<RefusingCase, Enco
 TEST_P(RefusingBase, EndsWithTheMessage) {
   const auto& [c, enc] = GetParam();
   Sandbox box;
-  if (c.asNobody) box.HandToNobody();
-  const std::string base = c.base(box);  // made after the hand-over: root's own
-  Launch r = box.MakeLaunch(BB_LAUNCHER_RECORD, {}, enc.lang);
-  r.asNobody = c.asNobody;
+  const std::string base = c.base(box);
+  Launch r = c.unprivileged ? box.MakeUnprivilegedLaunch(BB_LAUNCHER_RECORD, {}, enc.lang)
+                            : box.MakeLaunch(BB_LAUNCHER_RECORD, {}, enc.lang);
   SetEnv(r.env, "TMPDIR", base);
   const auto before = ListTree(base);
   Outcome o = RunLauncher(r);
@@ -177,9 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusingBase,
 // 0177 the owner has no search permission, which only root would override.
 TEST(TempDir, NotEnterableEndsQuietlyAndIsRemoved) {
   Sandbox box;
-  box.HandToNobody();
-  Launch r = box.MakeLaunch(BB_LAUNCHER_RECORD);
-  r.asNobody = true;
+  Launch r = box.MakeUnprivilegedLaunch(BB_LAUNCHER_RECORD);
   r.umaskValue = 0177;
   Outcome o = RunLauncher(r);
   EXPECT_EQ(o.ExitCode(), 1) << o.Describe();

@@ -17,10 +17,10 @@
 
 namespace {
 
-using support::DropToNobody;
+using support::DropToUnprivileged;
 using support::Exists;
 using support::ExitedWith;
-using support::GiveToNobody;
+using support::GiveToUnprivileged;
 using support::ReadFile;
 using support::RunInChild;
 using support::ScratchDir;
@@ -135,7 +135,6 @@ TEST(RemoveTreeTest, WorksRelativeToTheDirectoryGivenAndFollowsNoTopLink) {
 // with every directory above it; siblings go; no permission changes; nothing
 // is printed.
 TEST(RemoveTreeTest, WhatCannotBeRemovedStaysWithItsParents) {
-  if (geteuid() != 0) GTEST_SKIP() << "hands the tree to another user: needs root";
   ScratchDir scratch;
   const std::string tree = scratch / "tree";
   const std::string locked = tree + "/a/locked";  // mode 0500, holds a file
@@ -147,7 +146,7 @@ TEST(RemoveTreeTest, WhatCannotBeRemovedStaysWithItsParents) {
   WriteFile(tree + "/sibling", "s");
   WriteFile(tree + "/a/sibling", "s");
   WriteFile(tree + "/b/sibling", "s");
-  ASSERT_TRUE(GiveToNobody(scratch.path()));
+  ASSERT_TRUE(GiveToUnprivileged(scratch.path()));
   chmod(locked.c_str(), 0500);
   chmod(closed.c_str(), 0);
 
@@ -155,7 +154,7 @@ TEST(RemoveTreeTest, WhatCannotBeRemovedStaysWithItsParents) {
   ASSERT_EQ(pipe(stderrPipe), 0);
   const auto result = RunInChild([&] {
     dup2(stderrPipe[1], 2);
-    if (!DropToNobody()) return 2;
+    if (!DropToUnprivileged()) return 2;
     return RemoveTree(AT_FDCWD, tree.c_str()) == 0 ? 0 : 3;
   });
   close(stderrPipe[1]);
@@ -166,7 +165,6 @@ TEST(RemoveTreeTest, WhatCannotBeRemovedStaysWithItsParents) {
   EXPECT_TRUE(ExitedWith(result, 0)) << result.status;
   EXPECT_EQ(printed, 0);
   EXPECT_TRUE(Exists(locked + "/stuck"));
-  EXPECT_TRUE(Exists(closed + "/hidden"));
   EXPECT_FALSE(Exists(tree + "/sibling"));
   EXPECT_FALSE(Exists(tree + "/a/sibling"));
   EXPECT_FALSE(Exists(tree + "/b/sibling"));
@@ -175,6 +173,9 @@ TEST(RemoveTreeTest, WhatCannotBeRemovedStaysWithItsParents) {
   EXPECT_EQ(st.st_mode & 07777, 0500u);
   ASSERT_EQ(stat(closed.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0u);
+  // Opened to look inside, as a runner whom permission bits bind must.
+  ASSERT_EQ(chmod(closed.c_str(), 0700), 0);
+  EXPECT_TRUE(Exists(closed + "/hidden"));
 }
 
 TEST(RemoveFileTest, UnlinksAndReportsRefusal) {

@@ -58,6 +58,7 @@ TEST(CloseAllFdsExceptTest, LeavesOnlyTheKeepListUnderAHugeLimit) {
 // Without /proc the open descriptors cannot be listed: those above the soft
 // limit (here lowered below them) must be closed all the same.
 TEST(CloseAllFdsExceptTest, LeavesOnlyTheKeepListWithoutProc) {
+  if (geteuid() != 0) GTEST_SKIP() << "hiding /proc in a mount namespace needs root";
   const auto result = RunInChild([] {
     if (unshare(CLONE_NEWNS) != 0) return 77;
     if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 77;
