@@ -19,8 +19,10 @@ constexpr int32_t kSizeFieldBytes = 8;
 constexpr int32_t kHeaderSize = kSizeFieldOffset + kSizeFieldBytes;
 
 // The decoder's probabilities: a fixed part and one literal coder of 0x300
-// entries per literal context, two bytes each.
-constexpr uint32_t kFixedProbs = 1846;
+// entries per literal context, two bytes each. The fixed part is the SDK's
+// LZMA_BASE_SIZE, private to LzmaDec.c; configure passes it in once it has
+// seen the compiled copy define the same.
+constexpr uint32_t kFixedProbs = LZMA_BASE_SIZE;
 constexpr uint32_t kLiteralCoderProbs = 0x300;
 static_assert(sizeof(CLzmaProb) == 2, "the decoder is built with two-byte probabilities");
 
