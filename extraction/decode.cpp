@@ -1,8 +1,8 @@
 #include "extraction/decode.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include <lzma/LzmaDec.h>
 
@@ -19,8 +19,10 @@ constexpr int32_t kSizeFieldBytes = 8;
 constexpr int32_t kHeaderSize = kSizeFieldOffset + kSizeFieldBytes;
 
 // The decoder's probabilities: a fixed part and one literal coder of 0x300
-// entries per literal context, two bytes each.
-constexpr uint32_t kFixedProbs = 1846;
+// entries per literal context, two bytes each. The fixed part is the SDK's
+// LZMA_BASE_SIZE, private to LzmaDec.c; configure passes it in once it has
+// seen the compiled copy define the same.
+constexpr uint32_t kFixedProbs = LZMA_BASE_SIZE;
 constexpr uint32_t kLiteralCoderProbs = 0x300;
 static_assert(sizeof(CLzmaProb) == 2, "the decoder is built with two-byte probabilities");
 
@@ -51,89 +53,92 @@ int DecodeChunk(CLzmaDec* state, const Byte* in, uint32_t inRemaining, uint32_t*
   return cut ? SZ_ERROR_DATA : SZ_OK;
 }
 
+// The stored size: the bytes still to produce, or none when all eight bytes
+// are 0xFF and only the end marker ends the stream.
+std::optional<uint64_t> StoredSize(const unsigned char* data) {
+  uint64_t size = 0;
+  for (int32_t i = kSizeFieldBytes - 1; i >= 0; --i) size = size << 8 | data[kSizeFieldOffset + i];
+  if (size == UINT64_MAX) return std::nullopt;
+  return size;
+}
+
+// The heap blocks of one call; no compressed copy for a bare header.
+struct Blocks {
+  CLzmaProb* probs;
+  Byte* dictionary;
+  Byte* compressed;
+};
+
+void FreeBlocks(const Blocks& blocks) {
+  std::free(blocks.probs);
+  std::free(blocks.dictionary);
+  std::free(blocks.compressed);
+}
+
+// All three are allocated before any is tested; when one is missing, none
+// stays allocated.
+std::optional<Blocks> AllocateBlocks(const CLzmaProps& props, size_t compressedLength) {
+  const Blocks blocks = {
+      static_cast<CLzmaProb*>(std::malloc(ProbsCount(props) * sizeof(CLzmaProb))),
+      static_cast<Byte*>(std::malloc(props.dicSize)),
+      compressedLength != 0 ? static_cast<Byte*>(std::malloc(compressedLength)) : nullptr,
+  };
+  if (blocks.probs != nullptr && blocks.dictionary != nullptr &&
+      (blocks.compressed != nullptr || compressedLength == 0))
+    return blocks;
+  FreeBlocks(blocks);
+  return std::nullopt;
+}
+
+// Decodes chunk after chunk and writes each to `outFd` (none for 0) until
+// `remaining` reaches 0 or, without a size, a pass produces nothing. Gives 0,
+// or 1 after appending the failure's text if it has one.
+int DecodeAndWrite(CLzmaDec* state, const Byte* input, uint32_t inputLeft,
+                   std::optional<uint64_t> remaining, char* errorText, int outFd) {
+  do {
+    const uint32_t request =
+        remaining && *remaining < kChunkSize ? static_cast<uint32_t>(*remaining) : kChunkSize;
+    uint32_t consumed = 0;
+    uint32_t produced = 0;
+    const int code =
+        DecodeChunk(state, input, inputLeft, &consumed, g_OutBuffer, request, &produced);
+    if (code != 0) return PrintDecodingError(errorText, code);
+    input += consumed;
+    inputLeft -= consumed;
+    if (outFd != 0 && MyWriteFileAndCheck(outFd, g_OutBuffer, produced) == 0)
+      return PrintError(errorText, kCantWriteMessage);
+    if (remaining) *remaining -= produced;
+    // The decoder has passed the end marker: short of a given size, the
+    // stream ended too soon.
+    if (produced == 0) return remaining.value_or(0) != 0 ? 1 : 0;
+  } while (!remaining || *remaining != 0);
+  return 0;
+}
+
 }  // namespace
 
 int LZMADecodeData(const unsigned char* data, int32_t length, char* errorText, int outFd) {
-  uint32_t sizeLow = 0;
-  uint32_t sizeHigh = 0;
-  int noSize = 1;
-
   if (length < kHeaderSize) return PrintError(errorText, kCantReadMessage);
   // Taken only after the length test: below it, length - 13 could overflow.
-  const int32_t compressedLength = length - kHeaderSize;
-
-  for (int32_t i = 0; i < kSizeFieldBytes; ++i) {
-    const uint32_t byte = data[kSizeFieldOffset + i];
-    if (byte != 0xFF) noSize = 0;
-    if (i < 4)
-      sizeLow += byte << (8 * i);
-    else
-      sizeHigh += byte << (8 * (i - 4));
-  }
+  const auto compressedLength = static_cast<uint32_t>(length - kHeaderSize);
+  const std::optional<uint64_t> size = StoredSize(data);
 
   CLzmaDec state{};
   if (LzmaProps_Decode(&state.prop, data, LZMA_PROPS_SIZE) != SZ_OK)
     return PrintError(errorText, kIncorrectPropertiesMessage);
+  const std::optional<Blocks> blocks = AllocateBlocks(state.prop, compressedLength);
+  if (!blocks) return PrintError(errorText, kCantAllocateMessage);
+  if (compressedLength != 0) std::memcpy(blocks->compressed, data + kHeaderSize, compressedLength);
 
-  auto* probs = static_cast<CLzmaProb*>(std::malloc(ProbsCount(state.prop) * sizeof(CLzmaProb)));
-  auto* dictionary = static_cast<Byte*>(std::malloc(state.prop.dicSize));
-  Byte* compressed = nullptr;
-  if (compressedLength != 0)
-    compressed = static_cast<Byte*>(std::malloc(static_cast<size_t>(compressedLength)));
-  if (probs == nullptr || dictionary == nullptr ||
-      (compressed == nullptr && compressedLength != 0)) {
-    std::free(probs);
-    std::free(dictionary);
-    std::free(compressed);
-    return PrintError(errorText, kCantAllocateMessage);
-  }
-  if (compressedLength != 0)
-    std::memcpy(compressed, data + kHeaderSize, static_cast<size_t>(compressedLength));
-
-  state.probs = probs;
-  state.dic = dictionary;
+  state.probs = blocks->probs;
+  state.dic = blocks->dictionary;
   state.dicBufSize = state.prop.dicSize;
+  LzmaDec_Init(&state);
   // A bare header has no copy; the decoder still gets a real address,
   // since it steps its input pointer even by 0 and null + 0 is undefined.
   static const Byte kNoInput = 0;
-  const Byte* inPosition = compressed != nullptr ? compressed : &kNoInput;
-  uint32_t inRemaining = static_cast<uint32_t>(compressedLength);
-  LzmaDec_Init(&state);
-
-  int result = 0;
-  for (;;) {
-    uint32_t request = kChunkSize;
-    if (noSize == 0 && sizeHigh == 0 && sizeLow < kChunkSize) request = sizeLow;
-
-    uint32_t consumed = 0;
-    uint32_t produced = 0;
-    const int code =
-        DecodeChunk(&state, inPosition, inRemaining, &consumed, g_OutBuffer, request, &produced);
-    if (code != 0) {
-      std::sprintf(errorText + std::strlen(errorText), "\nDecoding error = %d\n", code);
-      result = 1;
-      break;
-    }
-    inPosition += consumed;
-    inRemaining -= consumed;
-
-    if (outFd != 0 && MyWriteFileAndCheck(outFd, g_OutBuffer, produced) == 0) {
-      result = PrintError(errorText, kCantWriteMessage);
-      break;
-    }
-
-    if (sizeLow < produced) --sizeHigh;
-    sizeLow -= produced;
-
-    if (produced == 0) {
-      if (noSize == 0 && (sizeLow != 0 || sizeHigh != 0)) result = 1;
-      break;
-    }
-    if (sizeLow == 0 && sizeHigh == 0 && noSize == 0) break;
-  }
-
-  std::free(probs);
-  std::free(dictionary);
-  std::free(compressed);
+  const Byte* input = blocks->compressed != nullptr ? blocks->compressed : &kNoInput;
+  const int result = DecodeAndWrite(&state, input, compressedLength, size, errorText, outFd);
+  FreeBlocks(*blocks);
   return result;
 }

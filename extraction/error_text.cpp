@@ -1,5 +1,6 @@
 #include "extraction/error_text.h"
 
+#include <cstdio>
 #include <cstring>
 
 const char* const kCantReadMessage = "Can not read input file";
@@ -11,5 +12,10 @@ int PrintError(char* buffer, const char* message) {
   char* end = buffer + std::strlen(buffer);
   std::strcpy(end, "\nError: ");
   std::strcat(end, message);
+  return 1;
+}
+
+int PrintDecodingError(char* buffer, int code) {
+  std::sprintf(buffer + std::strlen(buffer), "\nDecoding error = %d\n", code);
   return 1;
 }

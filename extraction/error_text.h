@@ -14,3 +14,7 @@ extern const char* const kIncorrectPropertiesMessage;
 // Appends "\nError: " and `message`, unchanged, to the NUL-terminated text in
 // `buffer`. Always returns 1, so a failing function can return its result.
 int PrintError(char* buffer, const char* message);
+
+// Appends "\nDecoding error = `code`\n" (the code in signed decimal) to the
+// NUL-terminated text in `buffer`. Always returns 1, as PrintError does.
+int PrintDecodingError(char* buffer, int code);

@@ -23,13 +23,14 @@ void OpenMissingStandardFds() {
   }
 }
 
-// lfind needs only equality: 0 when the numbers are equal. Descriptor numbers
-// are non-negative ints, so the difference cannot overflow.
+namespace {
+
+// lfind's comparator for descriptor numbers. lfind needs only equality: 0
+// when the numbers are equal. Descriptor numbers are non-negative ints, so the
+// difference cannot overflow.
 int CompareFd(const void* a, const void* b) {
   return *static_cast<const int*>(a) - *static_cast<const int*>(b);
 }
-
-namespace {
 
 // Numbers tried one by one when the open descriptors cannot be listed.
 constexpr int kFdScanCap = 65536;

@@ -6,16 +6,13 @@
 // a keep list in a child before its exec.
 
 // Opens /dev/null on each of descriptors 0, 1 and 2 that is closed, so that
-// no later descriptor (a pipe end) takes one of their numbers. Call it first
-// in main. Nothing to examine: a descriptor that cannot be opened stays
-// closed.
+// no later descriptor (a pipe end) takes one of their numbers: call it before
+// the launcher opens anything. Nothing to examine: a descriptor that cannot
+// be opened stays closed.
 void OpenMissingStandardFds();
 
 // The keep list of both children: standard input, output and error.
 inline constexpr int kStandardFds[] = {0, 1, 2};
-
-// lfind's comparator for descriptor numbers, used by CloseAllFdsExcept.
-int CompareFd(const void* a, const void* b);
 
 // Closes every open descriptor whose number is not among the `count` numbers
 // of `keep`. Nothing to examine; for a child right before its exec. The

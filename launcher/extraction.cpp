@@ -36,15 +36,15 @@ int32_t PayloadLength() { return static_cast<int32_t>(c_end - c_start); }
 
 }  // namespace
 
-int ExtractPayload() {
+bool ExtractPayload() {
   int pipeFds[2];
-  if (pipe(pipeFds) == -1) return 1;
+  if (pipe(pipeFds) == -1) return false;
   printf("\n%s\n\n", ST_LZMA_INFO01);
   // The notice must come before the script's output when stdout is a pipe
   // or a file, and must not be written a second time by a child.
   (void)fflush(stdout);
   const pid_t tar = fork();
-  if (tar < 0) return 1;
+  if (tar < 0) return false;
   if (tar == 0) RunExtractionChild(pipeFds[0], pipeFds[1]);
   (void)close(pipeFds[0]);
 
@@ -59,11 +59,11 @@ int ExtractPayload() {
 
   if (decoded != 0) {
     if (errorText[0] != '\0') PrintDecoderFailure(errorText);
-    return 1;
+    return false;
   }
   if (!unpacked) {
     PrintFailure(ST_ER_INSTALLING01);
-    return 1;
+    return false;
   }
-  return 0;
+  return true;
 }

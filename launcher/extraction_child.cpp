@@ -11,6 +11,9 @@
 
 namespace {
 
+// The extraction child's program and arguments, run by PATH.
+constexpr const char* kTarArgv[] = {"tar", "-xf", "-", nullptr};
+
 void RedirectToDevNull(int target) {
   int fd = open("/dev/null", O_WRONLY);
   // A failed open leaves the inherited stream in place. A 0 is left alone

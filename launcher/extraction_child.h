@@ -2,9 +2,6 @@
 
 // The extraction child: tar fed from the extraction pipe.
 
-// The extraction child's program and arguments, run by PATH.
-inline constexpr const char* kTarArgv[] = {"tar", "-xf", "-", nullptr};
-
 // In the child of the first fork: pauses, makes the pipe's read end its
 // standard input and /dev/null its standard output and error, closes every
 // other descriptor and executes tar; ends with _exit(1) when that fails.

@@ -6,8 +6,10 @@
 #include <cstdlib>
 
 #include "launcher/failure.h"
+#include "launcher/install_argv.h"
 #include "launcher/install_child.h"
 #include "launcher/interrupt.h"
+#include "launcher/temp_dir.h"
 #include "messages/catalogue.h"
 
 namespace {
@@ -21,8 +23,8 @@ int ScriptStatus(int status) {
 }  // namespace
 
 int InstallProduct(int argc, char* argv[]) {
-  char* scriptPath = MakeScriptPath();
-  if (scriptPath == nullptr || !MakeInstallArgv(scriptPath, argc, argv)) {
+  char* scriptPath = MakeScriptPath(g_TempDir);
+  if (scriptPath == nullptr || !MakeInstallArgv(scriptPath, g_StartDir, argc, argv)) {
     free(scriptPath);
     PrintFailure(ST_LZMA_ERR01);
     return 1;
@@ -33,7 +35,7 @@ int InstallProduct(int argc, char* argv[]) {
   // script starts that the cleanup would not wait for.
   TakePendingInterrupt();
   const pid_t install = fork();
-  if (install == 0) RunInstallChild(scriptPath);
+  if (install == 0) RunInstallChild(scriptPath, g_InstallArgv);
   free(scriptPath);
   if (install < 0) return 1;
 

@@ -2,8 +2,9 @@
 
 // The install stage: the unpacked script run with the user's arguments.
 
-// Builds the script's path and argument vector from the launcher's own `argc`
-// and `argv`, runs the script and waits for it. Gives the script's status
+// Builds the script's path from g_TempDir and its argument vector from the
+// launcher's own `argc` and `argv` and g_StartDir, runs the script and waits
+// for it. Gives the script's status
 // (128 + N when signal N killed it, 1 when it could not be executed), or 1
 // when the stage itself fails, after the failure message if there is one.
 int InstallProduct(int argc, char* argv[]);

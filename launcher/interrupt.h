@@ -11,8 +11,8 @@ void catch_int(int signum);
 // runs the exit handlers registered so far, once each.
 [[noreturn]] void ExitInterrupted();
 
-// First thing in main: a write to a closed pipe fails with EPIPE instead of
-// killing the launcher. Nothing to examine.
+// A write to a closed pipe fails with EPIPE instead of killing the launcher:
+// call it before the launcher writes anything. Nothing to examine.
 void IgnoreBrokenPipes();
 
 // Before the run's first fork: SIGINT blocked and handled by catch_int, and

@@ -25,6 +25,6 @@ int main(int argc, char* argv[]) {
 
   SetUpLauncherSignals();
   if (!EnterPrivateDir()) return 1;
-  if (ExtractPayload() != 0) return 1;
+  if (!ExtractPayload()) return 1;
   return InstallProduct(argc, argv);
 }

@@ -7,6 +7,10 @@
 
 namespace {
 
+// "-h", "--help" (help requests, compared whole) and "--install_path=" (the
+// prefix of the value option); read by both the examination and ShowUsage.
+constexpr const char* kOptionNames[] = {"-h", "--help", "--install_path="};
+
 const char* const kHelpShort = kOptionNames[0];
 const char* const kHelpLong = kOptionNames[1];
 const char* const kInstallPathPrefix = kOptionNames[2];

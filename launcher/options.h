@@ -1,10 +1,7 @@
 #pragma once
 
-// The command line: the option names, the usage text and the examination.
-
-// "-h", "--help" (help requests, compared whole) and "--install_path=" (the
-// prefix of the value option); read by both the examination and ShowUsage.
-inline constexpr const char* kOptionNames[] = {"-h", "--help", "--install_path="};
+// The command line: the usage text and the examination, which read the same
+// option names.
 
 // Writes the usage text on standard output; a non-zero `rejected` puts the
 // invalid-option line first. The results of the writes are not examined.

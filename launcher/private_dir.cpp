@@ -21,18 +21,18 @@ void ReportStartDirFallback(const char* base) {
 
 }  // namespace
 
-int EnterPrivateDir() {
+bool EnterPrivateDir() {
   const char* base = ChooseBaseDir();
   if (!RecordStartDir(base)) ReportStartDirFallback(base);
   g_TempDir = MakeTempDirPath(base);
   if (g_TempDir == nullptr) {
     PrintFailure(ST_LZMA_ERR01);
-    return 0;
+    return false;
   }
   (void)atexit(FreeTempDirPath);
   if (launcher::mkdtemp(g_TempDir) == nullptr) {
     PrintFailure(ST_LZMA_ERR02);
-    return 0;
+    return false;
   }
   // Registered only once the directory exists, so that the removal never
   // touches a directory the launcher did not make.

@@ -5,6 +5,6 @@
 
 // Records the start directory (with a warning when it cannot be determined),
 // makes the private directory under the chosen base, registers its removal
-// and makes it the working directory. Gives 1 on success; 0 on a failure,
-// after the failure message if there is one.
-int EnterPrivateDir();
+// and makes it the working directory. Gives true on success; false on a
+// failure, after the failure message if there is one.
+bool EnterPrivateDir();

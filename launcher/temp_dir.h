@@ -5,8 +5,8 @@
 // The private temporary directory: its path, the directory the user started
 // in, and the template its name is made from.
 
-// Heap path of the temporary directory; null until main allocates it and
-// again after FreeTempDirPath.
+// Heap path of the temporary directory; null until EnterPrivateDir allocates
+// it and again after FreeTempDirPath.
 extern char* g_TempDir;
 
 inline constexpr std::size_t kStartDirSize = 1024;

@@ -12,8 +12,10 @@
 #include "tests/support/scratch_dir.h"
 #include "tests/support/shell.h"
 
+using support::ReadFile;
 using support::RunBounded;
 using support::SampleBytes;
+using support::ScratchDir;
 using support::SharedScratchDir;
 using support::ShellQuoted;
 using support::WriteFile;
@@ -68,6 +70,44 @@ TEST(ConfigureTest, SaysWhatSetupCarries) {
     EXPECT_EQ(run.status, 0) << run.log;
     for (const std::string& text : c.printed) EXPECT_TRUE(Printed(run, text)) << run.log;
     for (const std::string& text : c.notPrinted) EXPECT_FALSE(Printed(run, text)) << run.log;
+  }
+}
+
+// The decoding driver allocates the probabilities whose fixed part the SDK
+// keeps private, so configure must refuse a copy of the SDK that counts
+// another fixed part.
+TEST(ConfigureTest, RefusesAnSdkWithAnotherFixedPart) {
+  const std::string sdk = LZMA_SDK_DIR;
+  const std::string original = ReadFile(sdk + "/LzmaDec.c");
+  const std::string define = "#define LZMA_BASE_SIZE 1846";
+  const std::size_t at = original.find(define);
+  ASSERT_NE(at, std::string::npos) << sdk << "/LzmaDec.c";
+  const struct {
+    const char* name;
+    std::string define;  // in place of the original line, whose end stays
+    std::string says;    // empty: the copy is accepted
+  } kCases[] = {
+      {"the same value", define, ""},
+      {"another value", "#define LZMA_BASE_SIZE 1847", "defines LZMA_BASE_SIZE as 1847"},
+      {"no value", "", "does not define LZMA_BASE_SIZE"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const ScratchDir copy("sdk");
+    WriteFile(copy / "LzmaDec.h", ReadFile(sdk + "/LzmaDec.h"));
+    WriteFile(copy / "LzmaDec.c", std::string(original).replace(at, define.size(), c.define));
+    const CmakeRun run =
+        RunLogged("cmake -S " + ShellQuoted(SOURCE_ROOT) + " -B " + ShellQuoted(copy / "build") +
+                  " -DBUILD_TESTING=OFF -DLZMA_SDK_DIR=" + ShellQuoted(copy.path()));
+    if (c.says.empty()) {
+      EXPECT_EQ(run.status, 0) << run.log;
+    } else {
+      EXPECT_NE(run.status, 0) << run.log;
+      EXPECT_TRUE(Printed(run, copy / "LzmaDec.c" + " " + c.says +
+                                   ", but the decoding driver sizes the decoder's probabilities "
+                                   "for 1846"))
+          << run.log;
+    }
   }
 }
 

@@ -1,12 +1,10 @@
-#include "launcher/install_child.h"
+#include "launcher/install_argv.h"
 
-#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "launcher/temp_dir.h"
 
 namespace {
 
@@ -17,10 +15,7 @@ std::vector<std::string> InstallArgv() {
 }
 
 TEST(InstallArgvTest, ScriptPathThenArgumentsThenLzma) {
-  char temp[] = "/tmp/orvanta.aB3xYz";
-  g_TempDir = temp;
-  snprintf(g_StartDir, sizeof g_StartDir, "%s", "/home/user");
-  char* path = MakeScriptPath();
+  char* path = MakeScriptPath("/tmp/orvanta.aB3xYz");
   ASSERT_NE(path, nullptr);
   EXPECT_STREQ(path, "/tmp/orvanta.aB3xYz/UlvekLumena/INSTALL");
 
@@ -39,13 +34,12 @@ TEST(InstallArgvTest, ScriptPathThenArgumentsThenLzma) {
   };
   for (const auto& c : cases) {
     const int argc = static_cast<int>(c.argv.size()) - 1;
-    ASSERT_EQ(MakeInstallArgv(path, argc, c.argv.data()), 1);
+    ASSERT_EQ(MakeInstallArgv(path, "/home/user", argc, c.argv.data()), 1);
     EXPECT_EQ(InstallArgv(), c.expected);
     EXPECT_NE(g_InstallArgv[0], path);  // copies, not the caller's strings
     FreeInstallArgv();
   }
   free(path);
-  g_TempDir = nullptr;
 }
 
 }  // namespace
