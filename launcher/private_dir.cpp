@@ -23,12 +23,14 @@ void ReportStartDirFallback(const char* base) {
 
 bool EnterPrivateDir() {
   const char* base = ChooseBaseDir();
-  if (!RecordStartDir(base)) ReportStartDirFallback(base);
   g_TempDir = MakeTempDirPath(base);
   if (g_TempDir == nullptr) {
     PrintFailure(ST_LZMA_ERR01);
     return false;
   }
+  // Only once the path is allocated: when both fail, the allocation's
+  // failure is the one reported.
+  if (!RecordStartDir(base)) ReportStartDirFallback(base);
   (void)atexit(FreeTempDirPath);
   if (launcher::mkdtemp(g_TempDir) == nullptr) {
     PrintFailure(ST_LZMA_ERR02);

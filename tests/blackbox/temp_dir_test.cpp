@@ -22,6 +22,7 @@
 namespace bb {
 
 using support::Exists;
+using support::ReadFile;
 using support::WriteFile;
 namespace {
 
@@ -202,6 +203,26 @@ TEST_P(UnknownStartDir, BaseTakesItsPlace) {
   Record script = box.ScriptRecord();
   ASSERT_TRUE(script.started);
   EXPECT_EQ(ScriptArgv(script).back(), "--lzma=" + box.tmp);
+  EXPECT_EQ(box.Leftovers(), std::vector<std::string>{});
+}
+
+// When the temporary path cannot be allocated either, that failure alone is
+// reported: the path comes before the start directory.
+TEST_P(UnknownStartDir, AFailedPathAllocationIsAllThatIsSaid) {
+  const Encoding& enc = GetParam();
+  Sandbox box;
+  Launch r = box.MakeLaunch(BB_LAUNCHER_RECORD, {"--install_path=/opt/u"}, enc.lang);
+  r.cwd = DeepPath(box.start, 1100);
+  const std::string log = box.scratch.path() + "/fault.log";
+  const size_t pathSize = box.tmp.size() + 16;  // base + "/orvanta.XXXXXX" + NUL
+  PreloadShim(r, log, {"FAULT_CALL=alloc", "FAULT_SIZE=" + std::to_string(pathSize)});
+  Outcome o = RunLauncher(r);
+  ASSERT_NE(ReadFile(log).find(" alloc "), std::string::npos) << "the path was never allocated\n"
+                                                              << o.Describe();
+  EXPECT_EQ(o.ExitCode(), 1) << o.Describe();
+  EXPECT_EQ(o.err, FailureMessage(*enc.texts, enc.texts->noMemory));
+  EXPECT_EQ(o.out, "");
+  EXPECT_FALSE(box.ScriptRecord().started);
   EXPECT_EQ(box.Leftovers(), std::vector<std::string>{});
 }
 
