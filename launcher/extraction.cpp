@@ -57,13 +57,12 @@ bool ExtractPayload() {
   const bool unpacked = TarSucceeded(tar);
   if (interrupted) ExitInterrupted();
 
-  if (decoded != 0) {
-    if (errorText[0] != '\0') PrintDecoderFailure(errorText);
-    return false;
-  }
-  if (!unpacked) {
+  // The decoder's text is the one line when there is one; a decoder that
+  // failed without a text leaves tar's failure to be told.
+  if (decoded != 0 && errorText[0] != '\0') {
+    PrintDecoderFailure(errorText);
+  } else if (!unpacked) {
     PrintFailure(ST_ER_INSTALLING01);
-    return false;
   }
-  return true;
+  return decoded == 0 && unpacked;
 }

@@ -231,6 +231,9 @@ const BrokenCase kBroken[] = {
     {.name = "stream_shorter_than_header", .launcher = BB_LAUNCHER_SHORT, .says = Says::CantRead},
     // The archive arrives whole, but the stream ends before its stored size.
     {.name = "stored_size_past_the_archive", .launcher = BB_LAUNCHER_OVERSIZED},
+    // The decoder fails without a text: tar's failure is what is said.
+    {.name = "stored_size_past_the_archive_and_tar_fails", .launcher = BB_LAUNCHER_OVERSIZED,
+     .tar = "failing", .says = Says::InstallError},
     {.name = "tar_fails", .launcher = BB_LAUNCHER_RECORD, .tar = "failing",
      .says = Says::InstallError},
     {.name = "tar_killed", .launcher = BB_LAUNCHER_RECORD, .tar = "killed",
