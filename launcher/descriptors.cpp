@@ -10,8 +10,8 @@
 #include <climits>
 #include <cstdlib>
 
-// A launcher started with 0, 1 or 2 closed would hand those numbers to the
-// pipe, and the child's redirections would then close what they set up.
+// A launcher started with 0, 1 or 2 closed would start tar and the script
+// without it, and hand its number to the next descriptor it opens.
 void OpenMissingStandardFds() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
@@ -21,6 +21,27 @@ void OpenMissingStandardFds() {
       (void)close(opened);
     }
   }
+}
+
+// Standard descriptors closed at start stay free where no /dev/null can fill
+// them (a minimal root), and pipe() then hands out their numbers: a read end
+// of 0 would be closed by the extraction child after its dup2 onto 0, and a
+// write end of 1 would take the notice.
+int OpenPipe(int ends[2]) {
+  if (pipe2(ends, O_CLOEXEC) == -1) return -1;
+  for (int i = 0; i < 2; ++i) {
+    if (ends[i] > 2) continue;
+    const int moved = fcntl(ends[i], F_DUPFD_CLOEXEC, 3);
+    const int savedErrno = errno;
+    (void)close(ends[i]);
+    ends[i] = moved;
+    if (moved == -1) {
+      (void)close(ends[1 - i]);
+      errno = savedErrno;
+      return -1;
+    }
+  }
+  return 0;
 }
 
 namespace {

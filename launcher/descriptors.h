@@ -11,6 +11,11 @@
 // be opened stays closed.
 void OpenMissingStandardFds();
 
+// Opens a pipe whose ends are both above 2 and close at any exec, so that
+// only what a child moves onto 0, 1 or 2 passes on. Gives 0, or -1 with
+// errno set and no descriptor left open.
+int OpenPipe(int ends[2]);
+
 // The keep list of both children: standard input, output and error.
 inline constexpr int kStandardFds[] = {0, 1, 2};
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "extraction/decode.h"
+#include "launcher/descriptors.h"
 #include "launcher/extraction_child.h"
 #include "launcher/extraction_guard.h"
 #include "launcher/failure.h"
@@ -38,7 +39,7 @@ int32_t PayloadLength() { return static_cast<int32_t>(c_end - c_start); }
 
 bool ExtractPayload() {
   int pipeFds[2];
-  if (pipe(pipeFds) == -1) return false;
+  if (OpenPipe(pipeFds) == -1) return false;
   printf("\n%s\n\n", ST_LZMA_INFO01);
   // The notice must come before the script's output when stdout is a pipe
   // or a file, and must not be written a second time by a child.

@@ -105,11 +105,12 @@ class NoCLibraryRoot : public testing::Test {
   };
 
   // `launcher` started from /start by the root's own shell, with a bare
-  // environment and `args`.
-  Run RunInRoot(const std::string& launcher, const std::vector<std::string>& args) const {
+  // environment, `args` and the shell's `redirections`.
+  Run RunInRoot(const std::string& launcher, const std::vector<std::string>& args,
+                const std::string& redirections = "") const {
     std::string command = "PATH=$PATH:/usr/sbin:/sbin chroot " + ShellQuoted(root_) +
                           " /bin/env -i PATH=/bin LANG=fr_FR.UTF-8 /bin/sh -c " +
-                          ShellQuoted("cd /start && exec \"$0\" \"$@\"") + " " +
+                          ShellQuoted("cd /start && exec \"$0\" \"$@\" " + redirections) + " " +
                           ShellQuoted(launcher);
     for (const std::string& arg : args) command.append(" ").append(ShellQuoted(arg));
     const std::string out = SharedScratchDir() + "/root.out";
@@ -140,6 +141,22 @@ TEST_F(NoCLibraryRoot, StaticLauncherRunsTheDemoScript) {
   // The script ran in the private directory, with the product unpacked there.
   EXPECT_NE(run.out.find("Répertoire de travail : /tmp/orvanta."), std::string::npos) << run.out;
   EXPECT_NE(run.out.find(" LISEZMOI.html\n"), std::string::npos) << run.out;
+  EXPECT_EQ(TmpEntries(), "") << "left in the root's /tmp";
+}
+
+// Without /dev/null nothing takes the place of a closed standard descriptor,
+// so the pipe's ends would get those numbers: tar must still read the pipe,
+// and the notice must not be written into it.
+TEST_F(NoCLibraryRoot, StaticLauncherRunsWithStandardDescriptorsClosed) {
+  const Run closedIn = RunInRoot("/setup", {"--install_path=x"}, "<&-");
+  ASSERT_EQ(closedIn.status, 0) << closedIn.out << closedIn.err;
+  EXPECT_EQ(closedIn.err, "");
+  EXPECT_NE(closedIn.out.find(" LISEZMOI.html\n"), std::string::npos) << closedIn.out;
+  EXPECT_EQ(TmpEntries(), "") << "left in the root's /tmp";
+  // With standard output closed too the script's output is lost; the status
+  // is 0 only when tar unpacked the product and the script ran.
+  const Run closedInAndOut = RunInRoot("/setup", {"--install_path=x"}, "<&- >&-");
+  EXPECT_EQ(closedInAndOut.status, 0) << closedInAndOut.err;
   EXPECT_EQ(TmpEntries(), "") << "left in the root's /tmp";
 }
 
