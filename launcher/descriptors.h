@@ -16,10 +16,12 @@ void OpenMissingStandardFds();
 // errno set and no descriptor left open.
 int OpenPipe(int ends[2]);
 
-// The keep list of both children: standard input, output and error.
+// The extraction child's keep list: standard input, output and error.
 inline constexpr int kStandardFds[] = {0, 1, 2};
 
 // Closes every open descriptor whose number is not among the `count` numbers
 // of `keep`. Nothing to examine; for a child right before its exec. The
-// kept numbers are small ones (the children keep 0, 1 and 2).
+// kept numbers are small ones (0, 1, 2 and the install child's report pipe,
+// the lowest number free above 2): where the open descriptors cannot be
+// listed, every number from 65536 on is closed.
 void CloseAllFdsExcept(const int* keep, std::size_t count);

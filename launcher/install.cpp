@@ -3,8 +3,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
+#include "launcher/descriptors.h"
 #include "launcher/failure.h"
 #include "launcher/install_argv.h"
 #include "launcher/install_child.h"
@@ -13,6 +15,18 @@
 #include "messages/catalogue.h"
 
 namespace {
+
+// Reads the install child's report: end of file when the exec closed the
+// pipe, the exec's errno when it failed. True when the script started, and
+// when the report cannot be read, as nothing then says otherwise.
+bool ScriptStarted(int reportFd) {
+  int error = 0;
+  ssize_t got;
+  do {
+    got = read(reportFd, &error, sizeof error);
+  } while (got == -1 && errno == EINTR);
+  return got != static_cast<ssize_t>(sizeof error);
+}
 
 int ScriptStatus(int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
@@ -31,20 +45,34 @@ int InstallProduct(int argc, char* argv[]) {
   }
   (void)atexit(FreeInstallArgv);
 
+  // A script that cannot be executed must be told from one that runs and
+  // exits 1: the child reports a failed exec through this pipe.
+  int report[2];
+  if (OpenPipe(report) == -1) {
+    free(scriptPath);
+    return 1;
+  }
   // A SIGINT that came during the build of the vector ends the run before a
   // script starts that the cleanup would not wait for.
   TakePendingInterrupt();
   const pid_t install = fork();
-  if (install == 0) RunInstallChild(scriptPath, g_InstallArgv);
+  if (install == 0) RunInstallChild(scriptPath, g_InstallArgv, report[1]);
   free(scriptPath);
+  (void)close(report[1]);
   if (install < 0) return 1;
 
-  // The launcher holds no lock while it waits, so an interrupt may end the
-  // run there; the script is not waited for then.
+  // The launcher holds no lock while it reads the report and waits, so an
+  // interrupt may end the run there; the script is not waited for then.
   int status = 0;
   AllowInterrupts();
+  const bool started = ScriptStarted(report[0]);
   const pid_t waited = waitpid(install, &status, 0);
   BlockInterrupts();
+  (void)close(report[0]);
+  if (!started) {
+    PrintFailure(ST_ER_INSTALLING01);
+    return 1;
+  }
   if (waited == -1) return 1;
   return ScriptStatus(status);
 }

@@ -133,6 +133,8 @@ const FaultCase kFaults[] = {
      .says = Says::NoMemory},
     {.name = "lzma_argument_allocation", .fault = {"FAULT_CALL=alloc", "FAULT_AFTER=fork"},
      .size = &Sizes::lzmaArgument, .out = Out::Notice, .says = Says::NoMemory},
+    {.name = "pipe_for_the_scripts_report", .fault = {"FAULT_CALL=pipe", "FAULT_NTH=2"},
+     .out = Out::Notice},
     {.name = "second_fork", .fault = {"FAULT_CALL=fork", "FAULT_NTH=2"}, .out = Out::Notice},
     {.name = "wait_for_script", .fault = {"FAULT_CALL=waitpid", "FAULT_NTH=2"},
      .out = Out::NoticeFirst, .script = Script::MayRun},

@@ -2,7 +2,12 @@
 // given, the exit status the run ends with, and the shipped pause.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <iostream>
 #include <ostream>
@@ -85,39 +90,64 @@ TEST(MainPath, ScriptAndTarGetExactlyWhatTheyShould) {
 }
 
 // The run ends with the install script's own status (128 + N for signal N),
-// and a script that cannot be started fails the run.
+// and a script that cannot be started fails the run with the installation
+// error, in the table's encoding.
 struct StatusCase {
   const char* name;
   const char* launcher;
   std::vector<std::string> env;
   int status;
   bool scriptRuns;
+  Encoding encoding = kUtf8Encoding;
 };
 void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
 
 const StatusCase kStatuses[] = {
     {"script_succeeds", BB_LAUNCHER_RECORD, {}, 0, true},
+    // Nothing of the launcher's: the status alone does not tell it from a
+    // script that could not start.
+    {"script_exits_1", BB_LAUNCHER_RECORD, {"BB_STATUS=1"}, 1, true},
     {"script_exits_3", BB_LAUNCHER_RECORD, {"BB_STATUS=3"}, 3, true},
     {"script_exits_255", BB_LAUNCHER_RECORD, {"BB_STATUS=255"}, 255, true},
     {"script_killed_by_term", BB_LAUNCHER_RECORD, {"BB_SIGNAL=TERM"}, 128 + SIGTERM, true},
     {"script_killed_by_kill", BB_LAUNCHER_RECORD, {"BB_SIGNAL=KILL"}, 128 + SIGKILL, true},
     {"script_missing", BB_LAUNCHER_MISSING, {}, 1, false},
     {"script_not_executable", BB_LAUNCHER_NOEXEC, {}, 1, false},
+    {"script_not_executable_iso", BB_LAUNCHER_NOEXEC, {}, 1, false, kIsoEncoding},
+    {"interpreter_missing", BB_LAUNCHER_NOINTERP, {}, 1, false},
 };
 
 class ScriptStatus : public testing::TestWithParam<StatusCase> {};
 
 TEST_P(ScriptStatus, BecomesTheRunsStatus) {
   const StatusCase& c = GetParam();
+  const Texts& t = *c.encoding.texts;
   Sandbox box;
-  Launch r = box.MakeLaunch(c.launcher, {"--install_path=/opt/u"});
+  Launch r = box.MakeLaunch(c.launcher, {"--install_path=/opt/u"}, c.encoding.lang);
   for (const auto& e : c.env) r.env.push_back(e);
   Outcome o = RunLauncher(r);
   EXPECT_EQ(o.ExitCode(), c.status) << o.Describe();
-  EXPECT_EQ(o.err, "");
-  EXPECT_EQ(o.out.rfind(NoticeBlock(kUtf8), 0), 0u) << o.Describe();
+  EXPECT_EQ(o.err, c.scriptRuns ? "" : FailureMessage(t, t.installError));
+  EXPECT_EQ(o.out.rfind(NoticeBlock(t), 0), 0u) << o.Describe();
   EXPECT_EQ(box.ScriptRecord().started || Exists(box.rec + "/started"), c.scriptRuns);
   EXPECT_EQ(box.Leftovers(), std::vector<std::string>{});
+}
+
+// A TMPDIR mounted noexec, as hardened servers have it: the unpacked script
+// cannot be executed, and the user is told that the installation failed.
+TEST(NoexecTmpdir, SaysTheInstallationFailed) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+  Sandbox box;
+  if (mount("bb-noexec", box.tmp.c_str(), "tmpfs", MS_NOEXEC, "mode=0755") != 0)
+    GTEST_SKIP() << "cannot mount a tmpfs here: " << strerror(errno);
+  Outcome o = RunLauncher(box.MakeLaunch(BB_LAUNCHER_RECORD, {"--install_path=/opt/u"}));
+  const std::vector<std::string> left = box.Leftovers();
+  umount2(box.tmp.c_str(), MNT_DETACH);
+  EXPECT_EQ(o.ExitCode(), 1) << o.Describe();
+  EXPECT_EQ(o.out, NoticeBlock(kUtf8));
+  EXPECT_EQ(o.err, FailureMessage(kUtf8, kUtf8.installError));
+  EXPECT_FALSE(box.ScriptRecord().started);
+  EXPECT_EQ(left, std::vector<std::string>{});
 }
 
 // Some services and job runners start programs with SIGCHLD ignored; the
