@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <algorithm>
 #include <ostream>
 #include <set>
 #include <string>
@@ -36,13 +37,15 @@ Sizes SizesFor(const Sandbox& box) {
 }
 
 std::string SizeIs(size_t n) { return "FAULT_SIZE=" + std::to_string(n); }
+std::string ErrnoIs(int error) { return "FAULT_ERRNO=" + std::to_string(error); }
 
 // The calls the shim's settings make fail, as its log names them.
 std::vector<std::string> FaultedCalls(const std::vector<std::string>& settings) {
   std::vector<std::string> calls;
   for (const std::string& s : settings) {
     if (s.rfind("FAULT_CALL=", 0) == 0) calls.push_back(s.substr(s.find('=') + 1));
-    if (s.rfind("FAULT_MISSING=", 0) == 0) calls.push_back("open");
+    if (s.rfind("FAULT_MISSING=", 0) == 0 || s.rfind("FAULT_EMPTY=", 0) == 0)
+      calls.push_back("open");
   }
   return calls;
 }
@@ -99,6 +102,7 @@ struct FaultCase {
   const char* name;
   std::vector<std::string> fault;  // the shim's settings
   size_t Sizes::*size = nullptr;   // alloc: the one request size that fails; nullptr: any
+  size_t times = 0;                // how often the shim acts; 0: at least once
   Encoding encoding = kUtf8Encoding;
   int status = 1;
   Out out = Out::Nothing;
@@ -139,12 +143,19 @@ const FaultCase kFaults[] = {
     {.name = "wait_for_script", .fault = {"FAULT_CALL=waitpid", "FAULT_NTH=2"},
      .out = Out::NoticeFirst, .script = Script::MayRun},
     // Kernels before 3.17 have no getrandom: the name comes from /dev/urandom,
-    // and only without that too is there no directory.
+    // and only without bytes from that too is there no directory.
     {.name = "random_source_without_getrandom",
      .fault = {"FAULT_CALL=getrandom", "FAULT_TIMES=1000"},
      .status = 0, .out = Out::NoticeAndScript, .script = Script::Runs},
     {.name = "no_random_source",
      .fault = {"FAULT_CALL=getrandom", "FAULT_TIMES=1000", "FAULT_MISSING=/dev/urandom"},
+     .says = Says::NoTempDir},
+    {.name = "random_source_that_gives_nothing",
+     .fault = {"FAULT_CALL=getrandom", "FAULT_TIMES=1000", "FAULT_EMPTY=/dev/urandom"},
+     .says = Says::NoTempDir},
+    // A name already taken is not drawn again: one mkdir, and the run stops.
+    {.name = "drawn_name_taken",
+     .fault = {"FAULT_CALL=mkdir", "FAULT_TIMES=1000", ErrnoIs(EEXIST)}, .times = 1,
      .says = Says::NoTempDir},
     {.name = "start_directory_unknown", .fault = {"FAULT_CALL=getcwd"}, .status = 0,
      .out = Out::NoticeAndScript, .says = Says::NoCwd, .script = Script::Runs},
@@ -175,6 +186,10 @@ TEST_P(Fault, EndsWithItsStatusTextAndLeftovers) {
     ASSERT_NE(logged.find(" " + call + " "), std::string::npos)
         << "the fault was never injected: the launcher made no " << call << " call\n"
         << o.Describe();
+  }
+  if (c.times != 0) {
+    EXPECT_EQ(static_cast<size_t>(std::count(logged.begin(), logged.end(), '\n')), c.times)
+        << logged;
   }
   EXPECT_EQ(o.ExitCode(), c.status) << o.Describe();
   switch (c.out) {

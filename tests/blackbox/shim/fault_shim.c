@@ -24,8 +24,12 @@
  *                 directory is renamed to <name>.moved and a symbolic link to
  *                 FAULT_LINK put in its place, as a process racing the caller
  *                 would between its look at an entry and its use of it
+ *   FAULT_ERRNO   the errno a failing call reports, as a number, in place of
+ *                 the fitting one (EEXIST for mkdir, EPERM for getrandom, ...)
  *   FAULT_MISSING a path that open and openat report missing (ENOENT) every
  *                 time, besides what FAULT_CALL does; logged as "open"
+ *   FAULT_EMPTY   a path that open and openat open as /dev/null every time,
+ *                 so that reading it gives nothing; logged as "open"
  *   FAULT_LOG     file to which one line is appended each time the shim acts
  * Only calls made after main has started are counted: the C runtime's own
  * start-up allocations vary between builds and would make counts drift. */
@@ -76,12 +80,14 @@ static struct {
   long nth;
   long times;
   long size; /* -1: any */
+  int err;   /* 0: the call's fitting errno */
   enum { FAIL, RAISE_SIGINT, NOTE_CWD, SWAP } action;
   long seen;
   char log[1024];
   char name[256];
   char link[1024];
   char missing[1024];
+  char empty[1024];
 } g;
 
 static enum kind kind_named(const char* name) {
@@ -101,12 +107,14 @@ static void configure(void) {
   const char* name = getenv("FAULT_NAME");
   const char* link = getenv("FAULT_LINK");
   const char* missing = getenv("FAULT_MISSING");
+  const char* empty = getenv("FAULT_EMPTY");
   g.pid = (pid_t)number_from_env("FAULT_PID", -1);
   g.call = kind_named(getenv("FAULT_CALL"));
   g.after = kind_named(getenv("FAULT_AFTER"));
   g.nth = number_from_env("FAULT_NTH", 1);
   g.times = number_from_env("FAULT_TIMES", 1);
   g.size = number_from_env("FAULT_SIZE", -1);
+  g.err = (int)number_from_env("FAULT_ERRNO", 0);
   const char* action = getenv("FAULT_ACTION");
   g.action = action == NULL                  ? FAIL
              : strcmp(action, "sigint") == 0 ? RAISE_SIGINT
@@ -117,6 +125,7 @@ static void configure(void) {
   if (name != NULL) snprintf(g.name, sizeof g.name, "%s", name);
   if (link != NULL) snprintf(g.link, sizeof g.link, "%s", link);
   if (missing != NULL && g.pid == getpid()) snprintf(g.missing, sizeof g.missing, "%s", missing);
+  if (empty != NULL && g.pid == getpid()) snprintf(g.empty, sizeof g.empty, "%s", empty);
   g.armed = g.call != K_NONE && g.pid == getpid();
 }
 
@@ -157,7 +166,7 @@ static void succeeded(enum kind k) {
  * and has SIGINT follow it (returns 0; finish() raises). */
 static int fail_now(int chosen_call, int err) {
   if (chosen_call && g.action == FAIL) {
-    errno = err;
+    errno = g.err != 0 ? g.err : err;
     return 1;
   }
   return 0;
@@ -342,12 +351,21 @@ static int hidden(const char* path) {
   return 1;
 }
 
-/* An open of FAULT_MISSING's path fails; any other goes ahead, with the mode
- * that is passed only when the flags ask to create. */
+/* FAULT_EMPTY's path, when `path` is it: /dev/null instead. */
+static const char* emptied(const char* path) {
+  if (g.empty[0] == '\0' || strcmp(path, g.empty) != 0 || getpid() != g.pid) return path;
+  note(K_OPEN, 0);
+  return "/dev/null";
+}
+
+/* An open of FAULT_MISSING's path fails, one of FAULT_EMPTY's opens /dev/null;
+ * any other goes ahead, with the mode that is passed only when the flags ask
+ * to create. */
 #define OPEN_HOOK(name, params, args)    \
   int name params {                      \
     REAL(name);                          \
     if (hidden(path)) return -1;         \
+    path = emptied(path);                \
     mode_t mode = 0;                     \
     if (flags & (O_CREAT | O_TMPFILE)) { \
       va_list ap;                        \
