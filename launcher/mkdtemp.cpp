@@ -18,14 +18,15 @@ constexpr std::size_t kNameLength = 6;
 constexpr unsigned kUnbiasedLimit = 256 / kTempNameAlphabet.size() * kTempNameAlphabet.size();
 
 // Reads up to `size` bytes from the kernel's random source into `bytes`.
-// Kernels before 3.17 have no getrandom (ENOSYS): /dev/urandom gives the same
-// bytes there. Gives how many bytes were read, 0 when none could be had.
+// Kernels before 3.17 have no getrandom (ENOSYS), and seccomp sandboxes
+// commonly refuse it (EPERM): /dev/urandom gives the same bytes there. Gives
+// how many bytes were read, 0 when none could be had.
 std::size_t RandomBytes(unsigned char* bytes, std::size_t size) {
   ssize_t got;
   do {
     got = getrandom(bytes, size, 0);
   } while (got < 0 && errno == EINTR);
-  if (got < 0 && errno == ENOSYS) {
+  if (got < 0 && (errno == ENOSYS || errno == EPERM)) {
     int fd = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
     if (fd < 0) return 0;
     do {

@@ -142,10 +142,14 @@ const FaultCase kFaults[] = {
     {.name = "second_fork", .fault = {"FAULT_CALL=fork", "FAULT_NTH=2"}, .out = Out::Notice},
     {.name = "wait_for_script", .fault = {"FAULT_CALL=waitpid", "FAULT_NTH=2"},
      .out = Out::NoticeFirst, .script = Script::MayRun},
-    // Kernels before 3.17 have no getrandom: the name comes from /dev/urandom,
-    // and only without bytes from that too is there no directory.
+    // Kernels before 3.17 have no getrandom, and a seccomp sandbox refuses it:
+    // the name comes from /dev/urandom, and only without bytes from that too
+    // is there no directory.
     {.name = "random_source_without_getrandom",
      .fault = {"FAULT_CALL=getrandom", "FAULT_TIMES=1000"},
+     .status = 0, .out = Out::NoticeAndScript, .script = Script::Runs},
+    {.name = "random_source_with_getrandom_refused",
+     .fault = {"FAULT_CALL=getrandom", "FAULT_TIMES=1000", ErrnoIs(EPERM)},
      .status = 0, .out = Out::NoticeAndScript, .script = Script::Runs},
     {.name = "no_random_source",
      .fault = {"FAULT_CALL=getrandom", "FAULT_TIMES=1000", "FAULT_MISSING=/dev/urandom"},
