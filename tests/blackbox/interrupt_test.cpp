@@ -147,6 +147,9 @@ TEST_P(Interrupted, EndsCleanly) {
   }
   EXPECT_EQ(o.interruptsSent, static_cast<int>(c.fromOutside.size())) << o.Describe();
   EXPECT_TRUE(c.statuses.count(o.ExitCode())) << o.Describe();
+  // An interrupted run says nothing: a failure line would mean that the
+  // interrupt was lost and the run failed on its own.
+  EXPECT_EQ(o.err, "") << o.Describe();
   EXPECT_LT(o.seconds, c.launcherSeconds) << "the launcher did not end promptly\n" << o.Describe();
   EXPECT_FALSE(o.groupLeft) << o.Describe();
   EXPECT_EQ(box.Leftovers(), std::vector<std::string>{}) << o.Describe();
