@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/payload/cmake_runs.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/shell.h"
@@ -74,6 +75,19 @@ TEST_P(Link, IsTheOneAsked) {
 
 INSTANTIATE_TEST_SUITE_P(Launchers, Link, testing::ValuesIn(kLinks),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// A configure that leaves LAUNCHER_STATIC out ships a statically linked
+// `setup`, whatever this build was configured with.
+TEST(DefaultLink, SetupIsStatic) {
+  const std::string build = SharedScratchDir() + "/default-link";
+  const CmakeRun configured = RunLogged("cmake -S " + ShellQuoted(SOURCE_ROOT) + " -B " +
+                                        ShellQuoted(build) + " -DBUILD_TESTING=OFF");
+  ASSERT_EQ(configured.status, 0) << configured.log;
+  const CmakeRun built = RunLogged("cmake --build " + ShellQuoted(build) + " --target setup -j4");
+  ASSERT_EQ(built.status, 0) << built.log;
+  EXPECT_TRUE(IsStatic(build + "/setup"))
+      << Readelf("-l", build + "/setup") << Readelf("-d", build + "/setup");
+}
 
 // A directory that holds a static busybox as /bin/sh, tar, the applets the
 // demo script uses (ls, dirname) and env, an empty /tmp, a start directory
