@@ -46,7 +46,12 @@ void catch_int(int) {
 
 // The usage text and the decoder's writes must not kill the launcher when
 // their reader has gone: the write fails, and the run goes on to its status.
-void IgnoreBrokenPipes() { (void)signal(SIGPIPE, SIG_IGN); }
+// Nor may a write past RLIMIT_FSIZE (standard output appended to a file
+// already past it), whose SIGXFSZ would end the launcher and leave the tree.
+void IgnoreWriteSignals() {
+  (void)signal(SIGPIPE, SIG_IGN);
+  (void)signal(SIGXFSZ, SIG_IGN);
+}
 
 // A launcher started with SIGCHLD ignored (some services and job runners leave
 // it so) would have its children reaped by the kernel, and every wait would
@@ -63,5 +68,6 @@ void SetUpLauncherSignals() {
 void ResetChildSignals() {
   (void)signal(SIGINT, SIG_DFL);
   (void)signal(SIGPIPE, SIG_DFL);
+  (void)signal(SIGXFSZ, SIG_DFL);
   AllowInterrupts();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// SIGINT, SIGPIPE and SIGCHLD in the launcher and in its children (see the
-// policy in interrupt.cpp).
+// SIGINT, SIGPIPE, SIGXFSZ and SIGCHLD in the launcher and in its children
+// (see the policy in interrupt.cpp).
 
 // SIGINT handler: installs itself again and ends the run through
 // ExitInterrupted.
@@ -11,9 +11,10 @@ void catch_int(int signum);
 // runs the exit handlers registered so far, once each.
 [[noreturn]] void ExitInterrupted();
 
-// A write to a closed pipe fails with EPIPE instead of killing the launcher:
-// call it before the launcher writes anything. Nothing to examine.
-void IgnoreBrokenPipes();
+// A write to a closed pipe fails with EPIPE, and one past the file size limit
+// with EFBIG, instead of killing the launcher: call it before the launcher
+// writes anything. Nothing to examine.
+void IgnoreWriteSignals();
 
 // Before the run's first fork: SIGINT blocked and handled by catch_int, and
 // SIGCHLD at its default disposition so that the children can be waited for.
@@ -28,6 +29,6 @@ void BlockInterrupts();
 // An interrupt point: a pending SIGINT is taken here and does not return.
 void TakePendingInterrupt();
 
-// In a child right after the fork: SIGINT and SIGPIPE to their default
-// disposition and SIGINT unblocked. Nothing to examine.
+// In a child right after the fork: SIGINT, SIGPIPE and SIGXFSZ to their
+// default disposition and SIGINT unblocked. Nothing to examine.
 void ResetChildSignals();

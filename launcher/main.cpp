@@ -10,7 +10,7 @@
 // way out of the run removes what the run made.
 int main(int argc, char* argv[]) {
   OpenMissingStandardFds();
-  IgnoreBrokenPipes();
+  IgnoreWriteSignals();
   replace();
   switch (ExamineOptions(argc, argv)) {
     case OptionVerdict::kHelp:

@@ -70,6 +70,7 @@ TEST(MainPath, ScriptAndTarGetExactlyWhatTheyShould) {
   EXPECT_EQ(script.fds[2].rfind("pipe:", 0), 0u) << script.fds[2];
   EXPECT_FALSE(DeafTo(script, SIGINT)) << ReadFile(box.rec + "/signals");
   EXPECT_FALSE(DeafTo(script, SIGPIPE)) << ReadFile(box.rec + "/signals");
+  EXPECT_FALSE(DeafTo(script, SIGXFSZ)) << ReadFile(box.rec + "/signals");
 
   Record tar = box.TarRecord();
   ASSERT_TRUE(tar.started);
@@ -85,6 +86,7 @@ TEST(MainPath, ScriptAndTarGetExactlyWhatTheyShould) {
   EXPECT_EQ(tar.fds[2], "/dev/null");
   EXPECT_FALSE(DeafTo(tar, SIGINT)) << ReadFile(box.tarRec + "/signals");
   EXPECT_FALSE(DeafTo(tar, SIGPIPE)) << ReadFile(box.tarRec + "/signals");
+  EXPECT_FALSE(DeafTo(tar, SIGXFSZ)) << ReadFile(box.tarRec + "/signals");
 
   EXPECT_EQ(box.Leftovers(), std::vector<std::string>{}) << "the tree was not removed";
 }
@@ -148,6 +150,25 @@ TEST(NoexecTmpdir, SaysTheInstallationFailed) {
   EXPECT_EQ(o.err, FailureMessage(kUtf8, kUtf8.installError));
   EXPECT_FALSE(box.ScriptRecord().started);
   EXPECT_EQ(left, std::vector<std::string>{});
+}
+
+// Standard output appended to a file already past the file size limit: the
+// launcher's notice fails there without ending the launcher, and the script,
+// started with SIGXFSZ at its default, is killed by it at its first write,
+// which gives the run's status; the tree goes all the same.
+TEST(MainPath, StandardOutputPastTheFileSizeLimit) {
+  Sandbox box;
+  Launch r = box.MakeLaunch(BB_LAUNCHER_RECORD, {"--install_path=/opt/u"});
+  r.stdoutFile = box.scratch.path() + "/out";
+  const std::string before(8192, 'o');
+  WriteFile(r.stdoutFile, before);
+  r.fileSize = 4096;
+  Outcome o = RunLauncher(r);
+  EXPECT_EQ(o.ExitCode(), 128 + SIGXFSZ) << o.Describe();
+  EXPECT_EQ(o.err, "");
+  EXPECT_TRUE(box.ScriptRecord().started);
+  EXPECT_EQ(ReadFile(r.stdoutFile), before);
+  EXPECT_EQ(box.Leftovers(), std::vector<std::string>{});
 }
 
 // Some services and job runners start programs with SIGCHLD ignored; the

@@ -34,7 +34,8 @@ double Since(Clock::time_point start) {
   (void)setpgid(0, 0);
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
-  for (int sig : {SIGINT, SIGPIPE, SIGTERM, SIGQUIT, SIGCHLD}) (void)sigaction(sig, &dfl, nullptr);
+  for (int sig : {SIGINT, SIGPIPE, SIGTERM, SIGQUIT, SIGCHLD, SIGXFSZ})
+    (void)sigaction(sig, &dfl, nullptr);
   sigset_t none;
   sigemptyset(&none);
   (void)sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -45,6 +46,10 @@ double Since(Clock::time_point start) {
   if (r.stdoutReaderGone) {
     int gone[2];
     if (pipe(gone) != 0 || close(gone[0]) != 0 || dup2(gone[1], 1) < 0) _exit(126);
+  }
+  if (!r.stdoutFile.empty()) {
+    int file = open(r.stdoutFile.c_str(), O_WRONLY | O_APPEND);
+    if (file < 0 || dup2(file, 1) < 0 || close(file) < 0) _exit(126);
   }
   (void)close_range(3, ~0U, 0);
   if (r.nofile) {
@@ -57,6 +62,12 @@ double Since(Clock::time_point start) {
       lim.rlim_cur = lim.rlim_max;
       if (setrlimit(RLIMIT_NOFILE, &lim) != 0) _exit(126);
     }
+  }
+  if (r.fileSize) {
+    struct rlimit lim {
+      *r.fileSize, *r.fileSize
+    };
+    if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(126);
   }
   for (int fd : r.extraFds) {
     int f = open(r.extraFdFile.c_str(), O_RDONLY);

@@ -36,6 +36,8 @@ struct Launch {
   bool sigchldIgnored = false;    // SIGCHLD ignored across the exec, as some services leave it
   bool stdoutReaderGone = false;  // standard output a pipe whose reader has already exited
   mode_t umaskValue = 022;
+  std::string stdoutFile;          // standard output appended to this file instead of the pipe
+  std::optional<rlim_t> fileSize;  // RLIMIT_FSIZE in bytes, soft and hard
   std::vector<Interrupt> interrupts;
   std::chrono::milliseconds timeout{20000};  // launcher killed and run failed after it
   std::chrono::milliseconds linger{3000};    // how long its children may outlive it

@@ -40,10 +40,11 @@ void InterruptedExitHandler() {
 
 TEST(InterruptTest, AnInterruptRunsTheExitHandlersOnceWithStatusOne) {
   const auto result = RunInChild([] {
-    IgnoreBrokenPipes();
+    IgnoreWriteSignals();
     signal(SIGCHLD, SIG_IGN);
     SetUpLauncherSignals();
     if (!InterruptBlocked() || Disposition(SIGPIPE) != SIG_IGN) return 10;
+    if (Disposition(SIGXFSZ) != SIG_IGN) return 10;
     if (Disposition(SIGCHLD) != SIG_DFL) return 11;
     atexit(InterruptedExitHandler);
     raise(SIGINT);  // stays pending while blocked
@@ -83,10 +84,12 @@ TEST(InterruptTest, DuringTheExtractionAnInterruptKillsTheChild) {
 
 TEST(InterruptTest, ChildrenStartWithDefaultDispositions) {
   const auto result = RunInChild([] {
+    IgnoreWriteSignals();
     SetUpLauncherSignals();
     ResetChildSignals();
     if (InterruptBlocked()) return 10;
     if (Disposition(SIGINT) != SIG_DFL || Disposition(SIGPIPE) != SIG_DFL) return 11;
+    if (Disposition(SIGXFSZ) != SIG_DFL) return 11;
     return 0;
   });
   EXPECT_TRUE(ExitedWith(result, 0)) << result.status;
