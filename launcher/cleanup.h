@@ -11,9 +11,11 @@ void CleanupTempDir();
 // (AT_FDCWD: the working directory; a path is then accepted), and everything
 // below it, depth-first. Nothing below it is reached by path: the walk holds
 // one open directory per level and never follows a link, not even `name`
-// itself when it is one. Gives 1 when the directory itself was removed, else
-// 0 (null or empty name, not an openable directory, or something in it
-// stayed). Prints nothing. Callers ignore the result or test it.
+// itself when it is one. It does not enter a directory on another mount than
+// `name`'s: that directory stays, and so do the directories above it. Gives
+// 1 when the directory itself was removed, else 0 (null or empty name, not an
+// openable directory, or something in it stayed). Prints nothing. Callers
+// ignore the result or test it.
 int RemoveTree(int dirFd, const char* name);
 
 // Unlinks `name` in the open directory `dirFd` (AT_FDCWD: the working

@@ -1,10 +1,15 @@
 // What the clean-up leaves: nothing of the tree, nothing outside it touched,
 // and what it cannot remove left as it is.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -158,6 +163,68 @@ TEST(Cleanup, RemovesAfterChangingBackToTheStartDirectory) {
   }
   EXPECT_GE(removals, 2) << "UlvekLumena and the temporary directory itself";
 }
+
+// Detaches, when it goes, every mount below `dir`, so that the scratch
+// directory's removal never enters one.
+struct MountsBelow {
+  std::string dir;
+  ~MountsBelow() {
+    std::vector<std::string> points;
+    std::istringstream lines(ReadFile("/proc/self/mountinfo"));
+    for (std::string line; std::getline(lines, line);) {
+      std::istringstream fields(line);
+      std::string id, parent, device, root, point;
+      fields >> id >> parent >> device >> root >> point;
+      if (point.rfind(dir + "/", 0) == 0) points.push_back(point);
+    }
+    std::sort(points.rbegin(), points.rend());  // the deepest first
+    for (const std::string& point : points) umount2(point.c_str(), MNT_DETACH);
+  }
+};
+
+// A script that leaves a directory of the machine bind-mounted inside its
+// working directory: the removal does not enter it, whether that directory
+// lies on TMPDIR's own file system (only the mount tells it apart then) or on
+// another one.
+struct MountedCase {
+  const char* name;
+  bool otherFileSystem;
+};
+void PrintTo(const MountedCase& c, std::ostream* os) { *os << c.name; }
+
+const MountedCase kMounted[] = {{"same_file_system", false}, {"other_file_system", true}};
+
+class MountedInside : public testing::TestWithParam<MountedCase> {};
+
+TEST_P(MountedInside, IsLeftWithTheDirectoriesAboveIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting needs root";
+  Sandbox box;
+  const MountsBelow unmount{box.scratch.path()};
+  const std::string machine = box.scratch.Dir("machine");
+  if (GetParam().otherFileSystem &&
+      mount("bb-machine", machine.c_str(), "tmpfs", 0, "mode=0755") != 0)
+    GTEST_SKIP() << "cannot mount a tmpfs here: " << strerror(errno);
+  WriteFile(machine + "/file", "keep me");
+  box.scratch.Dir("machine/dir");
+  WriteFile(machine + "/dir/inner", "inner");
+  const auto before = Snapshot(machine);
+  Launch r = box.MakeLaunch(BB_LAUNCHER_RECORD);
+  r.env.push_back("BB_BIND=" + machine);
+  r.env.push_back("BB_STATUS=3");
+  Outcome o = RunLauncher(r);
+  if (!Exists(box.rec + "/bound")) GTEST_SKIP() << "the script cannot bind-mount here\n" << o.err;
+  EXPECT_EQ(o.ExitCode(), 3) << o.Describe();
+  EXPECT_EQ(Snapshot(machine), before) << "the removal entered the mount";
+  const auto left = box.Leftovers();
+  ASSERT_FALSE(left.empty());
+  const std::string temp = left.front();
+  EXPECT_EQ(left, (std::vector<std::string>{temp, temp + "/mnt", temp + "/mnt/dir",
+                                            temp + "/mnt/dir/inner", temp + "/mnt/file"}))
+      << "all but the mount and the directories above it must go";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MountedInside, testing::ValuesIn(kMounted),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace bb
