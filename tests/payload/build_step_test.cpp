@@ -46,11 +46,11 @@ void RunIn(const std::string& dir, const std::string& command) {
 }
 
 // A project in `dir` whose one target makes <dir>/build/s.lzma from `input`
-// with `function` (payload_stream_from_dir or payload_stream_from_file),
-// configured and built once.
+// with `function` (payload_stream_from_dir or payload_stream_from_file) and
+// its `options`, configured and built once.
 void BuildStreamProject(const std::string& dir, const std::string& function,
-                        const std::string& input) {
-  WriteProject(dir, function + "(${CMAKE_BINARY_DIR}/s.lzma " + input +
+                        const std::string& input, const std::string& options = "") {
+  WriteProject(dir, function + "(${CMAKE_BINARY_DIR}/s.lzma " + input + options +
                         ")\nadd_custom_target(stream ALL DEPENDS ${CMAKE_BINARY_DIR}/s.lzma)\n");
   const CmakeRun configured = ConfigureProject(dir);
   ASSERT_EQ(configured.status, 0) << configured.log;
@@ -226,7 +226,9 @@ TEST(BuildStepTest, PreparedStreamFollowsItsFile) {
   const std::string original = XzLzmaAlone(SampleBytes(5000));
   ASSERT_EQ(RunBounded("mkdir -p " + ShellQuoted(dir)), 0);
   WriteFile(prepared, original);
-  ASSERT_NO_FATAL_FAILURE(BuildStreamProject(dir, "payload_stream_from_file", prepared));
+  // What the streams hold does not matter here: each is taken, with a warning.
+  ASSERT_NO_FATAL_FAILURE(
+      BuildStreamProject(dir, "payload_stream_from_file", prepared, " PAYLOAD_STREAM_CHECK OFF"));
   ASSERT_TRUE(ReadFile(embedded) == original);
 
   struct Replacement {
@@ -353,42 +355,177 @@ TEST(BuildStepTest, PackingRefusesAProductBrokenSinceConfiguring) {
   }
 }
 
-// A prepared stream is embedded as it is, even one the launcher will refuse
-// at once; the build only warns about those, and says what the user will see.
-TEST(BuildStepTest, UndecodablePreparedStreamIsEmbeddedWithAWarning) {
-  const std::string good = XzLzmaAlone(SampleBytes(5000));
+// A tar archive of `members`, made by GNU tar in a fresh directory after
+// `make` has run there.
+std::string TarArchive(const std::string& make, const std::string& members = "UlvekLumena") {
+  static int s_count = 0;
+  const std::string dir = SharedScratchDir() + "/tar" + std::to_string(++s_count);
+  const std::string archive = dir + ".tar";
+  EXPECT_EQ(RunBounded("mkdir " + ShellQuoted(dir) + " && cd " + ShellQuoted(dir) + " && " + make +
+                       " && tar -cf " + ShellQuoted(archive) + " " + members),
+            0)
+      << make;
+  return ReadFile(archive);
+}
+
+// `input` through the filter `command` (gzip -c, ...).
+std::string Filtered(const std::string& input, const std::string& command) {
+  static int s_count = 0;
+  const std::string in = SharedScratchDir() + "/filter" + std::to_string(++s_count);
+  WriteFile(in, input);
+  EXPECT_EQ(RunBounded(command + " < " + ShellQuoted(in) + " > " + ShellQuoted(in + ".out")), 0)
+      << command;
+  return ReadFile(in + ".out");
+}
+
+// `text` with its # replaced by `size`.
+std::string WithSize(std::string text, size_t size) {
+  if (const size_t at = text.find('#'); at != std::string::npos)
+    text.replace(at, 1, std::to_string(size));
+  return text;
+}
+
+constexpr char kGoodProduct[] =
+    "mkdir UlvekLumena && printf '#!/bin/sh\\nexit 0\\n' > UlvekLumena/INSTALL && "
+    "chmod 0755 UlvekLumena/INSTALL && echo lisez-moi > UlvekLumena/LISEZMOI";
+
+// A project in `dir` that takes each of `streams` as a prepared stream,
+// <dir>/in<n> into <dir>/build/s<n>.lzma for the target s<n>, with `options`.
+void WriteStreamsProject(const std::string& dir, const std::vector<std::string>& streams,
+                         const std::string& options, const std::string& targetOptions = "") {
+  std::string body = options;
+  for (size_t i = 0; i < streams.size(); ++i) {
+    const std::string n = std::to_string(i);
+    body += "payload_stream_from_file(${CMAKE_BINARY_DIR}/s" + n + ".lzma " + dir + "/in" + n +
+            ")\nadd_custom_target(s" + n + targetOptions + " DEPENDS ${CMAKE_BINARY_DIR}/s" + n +
+            ".lzma)\n";
+  }
+  WriteProject(dir, body);
+  for (size_t i = 0; i < streams.size(); ++i)
+    WriteFile(dir + "/in" + std::to_string(i), streams[i]);
+}
+
+// Each prepared stream is decoded and checked before it is taken: every one
+// the launcher installs from is taken as it is and listed, every other one
+// refused with its cause. Each is built on its own, a refusal failing it.
+TEST(BuildStepTest, PreparedStreamIsCheckedBeforeItIsTaken) {
+  const std::string tar = TarArchive(kGoodProduct);
+  const std::string eos = SdkLzmaAlone(tar, "-lc8 -lp4 -pb4 -eos");
   struct Case {
     const char* name;
     std::string bytes;
-    const char* warning;  // after "PAYLOAD_STREAM <file>"; null: none
+    const char* cause;  // after "PAYLOAD_STREAM <file> ", # for its size; null: taken
+  };
+  const std::vector<Case> kCases = {
+      {"the shipped settings", XzLzmaAlone(tar), nullptr},
+      {"lc 8, lp 4 and a stored size", SdkLzmaAlone(tar, "-lc8 -lp4"), nullptr},
+      {"lc 8, lp 4, pb 4 and an end marker", eos, nullptr},
+      {"a stored size and an end marker", WithStoredSize(eos, tar.size()), nullptr},
+      {"member names that begin with ./", XzLzmaAlone(TarArchive(kGoodProduct, "./UlvekLumena")),
+       nullptr},
+      {"an xz file", Filtered(tar, "xz -c"),
+       "is an xz file, not an LZMA-alone stream: make the stream with `xz --format=lzma`, not "
+       "plain `xz`"},
+      {"a gzip file", Filtered(tar, "gzip -c"),
+       "is a gzip file, not an LZMA-alone stream: decompress it and make the stream from the tar "
+       "archive with `xz --format=lzma`"},
+      {"a bzip2 file", Filtered(tar, "bzip2 -c"),
+       "is a bzip2 file, not an LZMA-alone stream: decompress it and make the stream from the tar "
+       "archive with `xz --format=lzma`"},
+      {"a zstd file", Filtered(tar, "zstd -q -c"),
+       "is a zstd file, not an LZMA-alone stream: decompress it and make the stream from the tar "
+       "archive with `xz --format=lzma`"},
+      {"a bare tar archive", tar,
+       "is a bare tar archive, not an LZMA-alone stream: compress it with `xz --format=lzma`"},
+      {"an empty file", "",
+       "is 0 bytes and does not decode as an LZMA-alone stream: Error: Can not read input file"},
+      {"properties byte 225", "\xE1" + XzLzmaAlone(tar).substr(1),
+       "is # bytes and does not decode as an LZMA-alone stream: Error: Incorrect stream "
+       "properties"},
+      {"the first half of a stream", XzLzmaAlone(tar).substr(0, XzLzmaAlone(tar).size() / 2),
+       "is # bytes and does not decode as an LZMA-alone stream: Decoding error = 1"},
+      {"a stored size past the data", WithStoredSize(XzLzmaAlone(tar), tar.size() + 1),
+       "is # bytes and does not decode as an LZMA-alone stream: the stream ends before the size "
+       "stored in its header"},
+      {"no tar archive", XzLzmaAlone(SampleBytes(5000)),
+       "decodes, but not to a tar archive that tar can list ("},
+      {"another top directory",
+       XzLzmaAlone(TarArchive("mkdir Autre && : > Autre/INSTALL", "Autre")),
+       "decodes to a tar archive without UlvekLumena/INSTALL, the install script that the "
+       "launcher runs"},
+      {"an install script without execute permission",
+       XzLzmaAlone(TarArchive(std::string(kGoodProduct) + " && chmod 0644 UlvekLumena/INSTALL")),
+       "holds UlvekLumena/INSTALL without execute permission for its owner (-rw-r--r--): give it "
+       "execute permission (chmod +x) before packing"},
+      {"a link as install script",
+       XzLzmaAlone(TarArchive("mkdir UlvekLumena && ln -s LISEZMOI UlvekLumena/INSTALL")),
+       "holds UlvekLumena/INSTALL as a symbolic link, not a regular file: replace the link by the "
+       "file itself"},
+      {"a directory as install script", XzLzmaAlone(TarArchive("mkdir -p UlvekLumena/INSTALL")),
+       "holds UlvekLumena/INSTALL as a directory, not a regular file"},
+  };
+  const std::string dir = SharedScratchDir() + "/checked";
+  std::vector<std::string> streams;
+  for (const Case& c : kCases) streams.push_back(c.bytes);
+  WriteStreamsProject(dir, streams, "");
+  const CmakeRun configured = ConfigureProject(dir);
+  ASSERT_EQ(configured.status, 0) << configured.log;
+
+  for (size_t i = 0; i < kCases.size(); ++i) {
+    const Case& c = kCases[i];
+    SCOPED_TRACE(c.name);
+    const std::string n = std::to_string(i);
+    const std::string taken = dir + "/build/s" + n + ".lzma";
+    const CmakeRun built =
+        RunLogged("cmake --build " + ShellQuoted(dir + "/build") + " --target s" + n);
+    if (c.cause == nullptr) {
+      EXPECT_EQ(built.status, 0) << built.log;
+      EXPECT_TRUE(ReadFile(taken) == c.bytes) << "not taken as it is";
+      EXPECT_NE(ReadFile(taken + ".contents").find("UlvekLumena/INSTALL\n"), std::string::npos)
+          << ReadFile(taken + ".contents");
+    } else {
+      EXPECT_NE(built.status, 0);
+      EXPECT_TRUE(Printed(
+          built, "PAYLOAD_STREAM " + dir + "/in" + n + " " + WithSize(c.cause, c.bytes.size())))
+          << built.log;
+      EXPECT_FALSE(support::Exists(taken)) << "a refused stream was taken";
+    }
+  }
+}
+
+// With PAYLOAD_STREAM_CHECK OFF, a stream the launcher cannot install from is
+// taken as it is, for a launcher that must fail: the build warns, with the
+// cause.
+TEST(BuildStepTest, WithTheCheckOffAStreamIsTakenAsItIsWithAWarning) {
+  const std::string good = XzLzmaAlone(TarArchive(kGoodProduct));
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* warning;  // after "PAYLOAD_STREAM <file> ", # for its size; null: none
   };
   const std::vector<Case> kCases = {
       {"empty", "",
-       " is 0 bytes, shorter than the 13-byte header of an LZMA-alone stream: the launcher will "
-       "print \"Error: Can not read input file\" and end with status 1"},
+       "is 0 bytes and does not decode as an LZMA-alone stream: Error: Can not read input file; "
+       "it is embedded as it is, since PAYLOAD_STREAM_CHECK is OFF"},
       {"12 bytes", good.substr(0, 12),
-       " is 12 bytes, shorter than the 13-byte header of an LZMA-alone stream: the launcher will "
-       "print \"Error: Can not read input file\" and end with status 1"},
+       "is 12 bytes and does not decode as an LZMA-alone stream: Error: Can not read input file; "
+       "it is embedded as it is, since PAYLOAD_STREAM_CHECK is OFF"},
       {"properties byte 225", "\xE1" + good.substr(1),
-       " has the properties byte 225; 225 and above are invalid: the launcher will print "
-       "\"Error: Incorrect stream properties\" and end with status 1"},
+       "is # bytes and does not decode as an LZMA-alone stream: Error: Incorrect stream "
+       "properties; it is embedded as it is, since PAYLOAD_STREAM_CHECK is OFF"},
       {"properties byte 255", "\xFF" + good.substr(1),
-       " has the properties byte 255; 225 and above are invalid: the launcher will print "
-       "\"Error: Incorrect stream properties\" and end with status 1"},
-      {"properties byte 224", "\xE0" + good.substr(1), nullptr},
-      {"the header alone", good.substr(0, kStreamHeaderSize), nullptr},
+       "is # bytes and does not decode as an LZMA-alone stream: Error: Incorrect stream "
+       "properties; it is embedded as it is, since PAYLOAD_STREAM_CHECK is OFF"},
+      {"the header alone", good.substr(0, kStreamHeaderSize),
+       "is 13 bytes and does not decode as an LZMA-alone stream: Decoding error = 1; it is "
+       "embedded as it is, since PAYLOAD_STREAM_CHECK is OFF"},
       {"a good stream", good, nullptr},
   };
   const std::string dir = SharedScratchDir() + "/warned";
-  std::string body;
-  for (size_t i = 0; i < kCases.size(); ++i) {
-    const std::string n = std::to_string(i);
-    body += "payload_stream_from_file(${CMAKE_BINARY_DIR}/s" + n + ".lzma " + dir + "/in" + n +
-            ")\nadd_custom_target(s" + n + " ALL DEPENDS ${CMAKE_BINARY_DIR}/s" + n + ".lzma)\n";
-  }
-  WriteProject(dir, body);
-  for (size_t i = 0; i < kCases.size(); ++i)
-    WriteFile(dir + "/in" + std::to_string(i), kCases[i].bytes);
+  std::vector<std::string> streams;
+  for (const Case& c : kCases) streams.push_back(c.bytes);
+  // As -DPAYLOAD_STREAM_CHECK=OFF sets it for the whole build.
+  WriteStreamsProject(dir, streams, "set(PAYLOAD_STREAM_CHECK OFF)\n", " ALL");
   const CmakeRun configured = ConfigureProject(dir);
   ASSERT_EQ(configured.status, 0) << configured.log;
   const CmakeRun built = BuildProject(dir);
@@ -401,9 +538,11 @@ TEST(BuildStepTest, UndecodablePreparedStreamIsEmbeddedWithAWarning) {
     EXPECT_TRUE(ReadFile(dir + "/build/s" + std::to_string(i) + ".lzma") == c.bytes)
         << "not embedded as it is";
     if (c.warning != nullptr)
-      EXPECT_TRUE(Printed(built, "PAYLOAD_STREAM " + input + c.warning)) << built.log;
+      EXPECT_TRUE(
+          Printed(built, "PAYLOAD_STREAM " + input + " " + WithSize(c.warning, c.bytes.size())))
+          << built.log;
     else
-      EXPECT_FALSE(Printed(built, "PAYLOAD_STREAM " + input + " ")) << built.log;
+      EXPECT_FALSE(Printed(built, "PAYLOAD_STREAM " + input + " is")) << built.log;
   }
 }
 

@@ -44,7 +44,8 @@ void WriteProject(const std::string& dir, const std::string& body) {
 }
 
 CmakeRun ConfigureProject(const std::string& dir) {
-  return RunLogged("cmake -S " + ShellQuoted(dir) + " -B " + ShellQuoted(dir + "/build"));
+  return RunLogged("cmake -S " + ShellQuoted(dir) + " -B " + ShellQuoted(dir + "/build") +
+                   " -DPAYLOAD_DECODER=" + ShellQuoted(PAYLOAD_DECODER));
 }
 
 CmakeRun BuildProject(const std::string& dir) {

@@ -18,7 +18,8 @@ CmakeRun RunLogged(const std::string& command);
 bool Printed(const CmakeRun& run, const std::string& text);
 
 // A project in `dir` that includes payload.cmake and then holds `body`; it
-// is configured and built in <dir>/build.
+// is configured (with the build's own decoder as PAYLOAD_DECODER) and built
+// in <dir>/build.
 void WriteProject(const std::string& dir, const std::string& body);
 CmakeRun ConfigureProject(const std::string& dir);
 CmakeRun BuildProject(const std::string& dir);

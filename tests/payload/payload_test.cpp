@@ -16,6 +16,7 @@
 #include "extraction/decode.h"
 #include "tests/extraction/test_streams.h"
 #include "tests/payload/elf_symbols.h"
+#include "tests/support/child.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/shell.h"
@@ -116,6 +117,17 @@ TEST(ShippedPayloadTest, DemoArchiveHoldsTheProductWithRelativeNames) {
   struct stat status {};
   ASSERT_EQ(stat((unpacked + "/UlvekLumena/INSTALL").c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0755u);
+}
+
+// The probe's stream (lc 8, lp 4, a stored size, no end marker) passed the
+// build's check, and the launcher around it installs from it.
+TEST(ShippedPayloadTest, ProbeLauncherRunsTheScriptOfItsStream) {
+  const support::ChildResult run =
+      support::RunProgram(PROBE_EXECUTABLE, {PROBE_EXECUTABLE, "--install_path=/srv/ulvek"},
+                          {"PATH=/usr/bin:/bin", "TMPDIR=" + SharedScratchDir()});
+  EXPECT_TRUE(support::ExitedWith(run, 0)) << run.output;
+  EXPECT_NE(run.output.find("R\xc3\xa9pertoire d'installation : /srv/ulvek\n"), std::string::npos)
+      << run.output;
 }
 
 // The demo script shows the contract: it runs in the private directory, so a
