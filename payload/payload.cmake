@@ -63,6 +63,7 @@ function(payload_stream_from_dir output dir)
                     "these entries beside it are not: ${beside}")
   endif()
   payload_inputs_stamp("${output}.inputs" PRODUCT_DIR "${dir}")
+  # make_stream.cmake says what it packs, before and after; on a terminal.
   set(packed "${output}.packed")
   add_custom_command(
     OUTPUT "${packed}"
@@ -70,7 +71,8 @@ function(payload_stream_from_dir output dir)
             -P ${PAYLOAD_SCRIPTS_DIR}/make_stream.cmake
     DEPENDS "${output}.inputs" ${PAYLOAD_SCRIPTS_DIR}/make_stream.cmake
             ${PAYLOAD_SCRIPTS_DIR}/check_product.cmake ${PAYLOAD_SCRIPTS_DIR}/check_stream.cmake
-    COMMENT "Packing ${dir}/UlvekLumena"
+    COMMENT ""
+    USES_TERMINAL
     VERBATIM)
   payload_take_stream("${output}" "${packed}" "the stream packed from ${dir}/UlvekLumena" ON
                       "${ARG_LISTING}" "${packed}")

@@ -157,6 +157,41 @@ TEST(BuildStepTest, StreamDoesNotDependOnTheOrderEntriesWereMade) {
   EXPECT_TRUE(fromForward == fromBackward) << "the stream depends on the directory's order";
 }
 
+// Before it packs, the build says what: the files (links included), the
+// directories and the files' size; after, the stream's size and the time.
+TEST(BuildStepTest, PackingSaysWhatItPacks) {
+  struct Case {
+    const char* name;
+    const char* make;    // run in the product directory
+    const char* before;  // after "-- Packing <product>/UlvekLumena: "
+  };
+  const Case kCases[] = {
+      {"the script alone", "printf '#!/bin/sh\\n' > UlvekLumena/INSTALL",
+       "1 file in 1 directory, 10 bytes"},
+      {"files, a link and a directory",
+       "printf '#!/bin/sh\\n' > UlvekLumena/INSTALL && mkdir UlvekLumena/doc && "
+       "head -c 3072 /dev/zero > UlvekLumena/doc/zeros && ln -s doc UlvekLumena/LIEN",
+       "3 files in 2 directories, 3.0 KiB"},
+      {"1.5 MiB", "head -c 1572864 /dev/zero > UlvekLumena/INSTALL",
+       "1 file in 1 directory, 1.5 MiB"},
+  };
+  int index = 0;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string product = SharedScratchDir() + "/said" + std::to_string(++index);
+    const std::string stream = product + ".lzma";
+    ASSERT_EQ(RunBounded("mkdir -p " + ShellQuoted(product + "/UlvekLumena")), 0);
+    RunIn(product, std::string(c.make) + " && chmod +x UlvekLumena/INSTALL");
+    const CmakeRun run = RunMakeStream(product, stream);
+    ASSERT_EQ(run.status, 0) << run.log;
+    EXPECT_TRUE(Printed(run, "-- Packing " + product + "/UlvekLumena: " + c.before)) << run.log;
+    // Every stream here is shorter than 1 KiB.
+    EXPECT_TRUE(Printed(run, "-- Packed " + product + "/UlvekLumena into " +
+                                 std::to_string(ReadFile(stream).size()) + " bytes in "))
+        << run.log;
+  }
+}
+
 TEST(BuildStepTest, StreamOf2GiBFailsTheBuild) {
   const std::string big = SharedScratchDir() + "/big.lzma";
   ASSERT_EQ(RunBounded("truncate -s 2147483648 " + ShellQuoted(big)), 0);

@@ -52,10 +52,14 @@ CmakeRun BuildProject(const std::string& dir) {
   return RunLogged("cmake --build " + ShellQuoted(dir + "/build"));
 }
 
+CmakeRun RunMakeStream(const std::string& productDir, const std::string& output) {
+  return RunLogged("cmake -DPRODUCT_DIR=" + ShellQuoted(productDir) +
+                   " -DOUTPUT=" + ShellQuoted(output) + " -P " +
+                   ShellQuoted(std::string(PAYLOAD_SCRIPTS_DIR) + "/make_stream.cmake"));
+}
+
 std::string MakeStream(const std::string& productDir, const std::string& output) {
-  const CmakeRun run = RunLogged(
-      "cmake -DPRODUCT_DIR=" + ShellQuoted(productDir) + " -DOUTPUT=" + ShellQuoted(output) +
-      " -P " + ShellQuoted(std::string(PAYLOAD_SCRIPTS_DIR) + "/make_stream.cmake"));
+  const CmakeRun run = RunMakeStream(productDir, output);
   EXPECT_EQ(run.status, 0) << run.log;
   return ReadFile(output);
 }

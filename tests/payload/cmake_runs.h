@@ -24,5 +24,7 @@ void WriteProject(const std::string& dir, const std::string& body);
 CmakeRun ConfigureProject(const std::string& dir);
 CmakeRun BuildProject(const std::string& dir);
 
-// The stream that make_stream.cmake packs from `productDir` into `output`.
+// make_stream.cmake run on `productDir` into `output`, and the stream that
+// it packs there.
+CmakeRun RunMakeStream(const std::string& productDir, const std::string& output);
 std::string MakeStream(const std::string& productDir, const std::string& output);
