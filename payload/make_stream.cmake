@@ -1,9 +1,11 @@
 # cmake -DPRODUCT_DIR=<dir> -DOUTPUT=<file> -P make_stream.cmake
-# GNU tar of UlvekLumena (relative names, owner 0, sorted, fixed mtime, so the
-# same directory gives the same bytes), compressed as LZMA-alone with the end
-# marker and no stored size: properties 0x5D (lc 3, lp 0, pb 2), 8 MiB
-# dictionary. Says what it packs, before and after. The product is checked
-# again here: it may have changed since configuring.
+# GNU tar of UlvekLumena (relative names, owner 0, sorted, every entry with its
+# own modification time), compressed as LZMA-alone with the end marker and no
+# stored size: properties 0x5D (lc 3, lp 0, pb 2), 8 MiB dictionary. With
+# SOURCE_DATE_EPOCH set, later times are clamped to it, so the same tree gives
+# the same bytes whatever its files' times. Says what it packs, before and
+# after. The product is checked again here: it may have changed since
+# configuring.
 include(${CMAKE_CURRENT_LIST_DIR}/check_product.cmake)
 check_product_dir(${PRODUCT_DIR})
 find_program(TAR tar REQUIRED)
@@ -34,6 +36,15 @@ function(size_text bytes out_var)
   set(${out_var} "${text}" PARENT_SCOPE)
 endfunction()
 
+set(dates "")
+if(NOT "$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
+  if(NOT "$ENV{SOURCE_DATE_EPOCH}" MATCHES "^[0-9]+$")
+    message(FATAL_ERROR "SOURCE_DATE_EPOCH is \"$ENV{SOURCE_DATE_EPOCH}\"; it must be a whole "
+                        "number of seconds since 1970-01-01 00:00:00 UTC")
+  endif()
+  set(dates --mtime=@$ENV{SOURCE_DATE_EPOCH} --clamp-mtime)
+endif()
+
 execute_process(COMMAND find UlvekLumena -printf "%y %s\\n" WORKING_DIRECTORY ${PRODUCT_DIR}
                 OUTPUT_VARIABLE entries)
 # One line per entry; the files' sizes summed in one expression.
@@ -54,8 +65,8 @@ string(TIMESTAMP started "%s%f")
 
 set(partial "${OUTPUT}.partial")
 execute_process(
-  COMMAND ${TAR} --format=gnu --owner=0 --group=0 --numeric-owner --sort=name
-          --mtime=@0 -C ${PRODUCT_DIR} -cf - UlvekLumena
+  COMMAND ${TAR} --format=gnu --owner=0 --group=0 --numeric-owner --sort=name ${dates}
+          -C ${PRODUCT_DIR} -cf - UlvekLumena
   COMMAND ${XZ} --format=lzma --lzma1=lc=3,lp=0,pb=2,dict=8MiB -T1 -c
   OUTPUT_FILE ${partial}
   RESULTS_VARIABLE results)

@@ -47,25 +47,36 @@ void RunIn(const std::string& dir, const std::string& command) {
 
 // A project in `dir` whose one target makes <dir>/build/s.lzma from `input`
 // with `function` (payload_stream_from_dir or payload_stream_from_file) and
-// its `options`, configured and built once.
+// its `options`, configured and built once, the build with `environment`.
 void BuildStreamProject(const std::string& dir, const std::string& function,
-                        const std::string& input, const std::string& options = "") {
+                        const std::string& input, const std::string& options = "",
+                        const std::string& environment = kNoEpoch) {
   WriteProject(dir, function + "(${CMAKE_BINARY_DIR}/s.lzma " + input + options +
                         ")\nadd_custom_target(stream ALL DEPENDS ${CMAKE_BINARY_DIR}/s.lzma)\n");
   const CmakeRun configured = ConfigureProject(dir);
   ASSERT_EQ(configured.status, 0) << configured.log;
-  const CmakeRun built = BuildProject(dir);
+  const CmakeRun built = BuildProject(dir, environment);
   ASSERT_EQ(built.status, 0) << built.log;
 }
 
-TEST(BuildStepTest, SameDirectoryGivesTheSameStream) {
+// Under one SOURCE_DATE_EPOCH, earlier than every file's time, the tree alone
+// makes the bytes: neither its files' times nor where it lies changes them.
+TEST(BuildStepTest, SameTreeGivesTheSameStreamUnderOneEpoch) {
   const std::string product = SharedScratchDir() + "/same";
+  const std::string elsewhere = SharedScratchDir() + "/same-elsewhere";
   ASSERT_EQ(RunBounded("cp -a " + ShellQuoted(DEMO_DIR) + " " + ShellQuoted(product)), 0);
-  const std::string first = MakeStream(product, SharedScratchDir() + "/same1.lzma");
+  const std::string first = MakeStream(product, SharedScratchDir() + "/same1.lzma", kEpoch2000);
   ASSERT_EQ(RunBounded("find " + ShellQuoted(product) + " -exec touch -d 2001-02-03 {} +"), 0);
-  const std::string second = MakeStream(product, SharedScratchDir() + "/same2.lzma");
+  const std::string second = MakeStream(product, SharedScratchDir() + "/same2.lzma", kEpoch2000);
+  ASSERT_EQ(RunBounded("cp -a " + ShellQuoted(product) + " " + ShellQuoted(elsewhere) +
+                       " && find " + ShellQuoted(elsewhere) + " -exec touch -d 2010-05-06 {} +"),
+            0);
+  const std::string third = MakeStream(elsewhere, SharedScratchDir() + "/same3.lzma", kEpoch2000);
+  ASSERT_GT(first.size(), kStreamHeaderSize);
   EXPECT_TRUE(first == second) << "the stream depends on the files' times";
-  EXPECT_TRUE(first == ReadFile(DEMO_STREAM)) << "the stream depends on where the directory lies";
+  EXPECT_TRUE(first == third) << "the stream depends on where the directory lies";
+  EXPECT_FALSE(MakeStream(product, SharedScratchDir() + "/same4.lzma") == second)
+      << "without the epoch too, the archive holds other times than the files' own";
 }
 
 // A directory on a tmpfs, which lists its entries in the order they were made
@@ -151,8 +162,12 @@ TEST(BuildStepTest, StreamDoesNotDependOnTheOrderEntriesWereMade) {
     ASSERT_NE(Listing(forward + dir), Listing(backward + dir))
         << "the tmpfs lists " << dir << " in the same order both times; the test shows nothing";
 
-  const std::string fromForward = MakeStream(forward, SharedScratchDir() + "/forward.lzma");
-  const std::string fromBackward = MakeStream(backward, SharedScratchDir() + "/backward.lzma");
+  // Made a moment apart, the two trees may differ in their times: the epoch
+  // clamps them all to one.
+  const std::string fromForward =
+      MakeStream(forward, SharedScratchDir() + "/forward.lzma", kEpoch2000);
+  const std::string fromBackward =
+      MakeStream(backward, SharedScratchDir() + "/backward.lzma", kEpoch2000);
   ASSERT_GT(fromForward.size(), kStreamHeaderSize);
   EXPECT_TRUE(fromForward == fromBackward) << "the stream depends on the directory's order";
 }
@@ -218,11 +233,13 @@ TEST(BuildStepTest, StreamFollowsEveryChangeOfTheProduct) {
     const char* name;
     const char* command;  // run in the product directory
     bool packs;
+    const char* environment = kNoEpoch;  // of the build
   };
   const Change kChanges[] = {
       {"nothing", "true", false},
       {"a file edited", "echo 'echo encore' >> UlvekLumena/INSTALL", true},
       {"a mode alone", "chmod 0600 UlvekLumena/LISEZMOI.html", true},
+      {"a time alone", "touch -d 2001-02-03 UlvekLumena/LISEZMOI.html", true},
       {"an empty file added", ": > UlvekLumena/VIDE", true},
       {"a directory and a file in it added",
        "mkdir UlvekLumena/doc && echo x > UlvekLumena/doc/NOTE", true},
@@ -230,6 +247,10 @@ TEST(BuildStepTest, StreamFollowsEveryChangeOfTheProduct) {
       {"a link added", "ln -s LISEZMOI.html UlvekLumena/LIEN", true},
       {"a link pointed elsewhere", "ln -sfn VIDE UlvekLumena/LIEN", true},
       {"an entry beside UlvekLumena added", "echo x > NOTES", false},
+      {"SOURCE_DATE_EPOCH set", "true", true, kEpoch2000},
+      {"the same SOURCE_DATE_EPOCH", "true", false, kEpoch2000},
+      {"another SOURCE_DATE_EPOCH", "true", true, "env SOURCE_DATE_EPOCH=946684801"},
+      {"SOURCE_DATE_EPOCH unset", "true", true},
       {"nothing again", "true", false},
   };
   std::string previous = ReadFile(stream);
@@ -238,7 +259,7 @@ TEST(BuildStepTest, StreamFollowsEveryChangeOfTheProduct) {
     SCOPED_TRACE(change.name);
     const std::string identity = FileIdentity(stream);
     RunIn(product, change.command);
-    const CmakeRun built = BuildProject(dir);
+    const CmakeRun built = BuildProject(dir, change.environment);
     ASSERT_EQ(built.status, 0) << built.log;
     const std::string current = ReadFile(stream);
     if (change.packs) {
@@ -358,7 +379,9 @@ TEST(BuildStepTest, PackingRefusesAProductBrokenSinceConfiguring) {
   ASSERT_EQ(RunBounded("mkdir -p " + ShellQuoted(dir) + " && cp -a " + ShellQuoted(DEMO_DIR) + " " +
                        ShellQuoted(product)),
             0);
-  ASSERT_NO_FATAL_FAILURE(BuildStreamProject(dir, "payload_stream_from_dir", product));
+  // The epoch hides the times that moving entries about gives UlvekLumena.
+  ASSERT_NO_FATAL_FAILURE(
+      BuildStreamProject(dir, "payload_stream_from_dir", product, "", kEpoch2000));
   const std::string good = ReadFile(stream);
 
   struct Step {
@@ -376,7 +399,7 @@ TEST(BuildStepTest, PackingRefusesAProductBrokenSinceConfiguring) {
   for (const Step& step : kSteps) {
     SCOPED_TRACE(step.name);
     RunIn(product + "/UlvekLumena", step.command);
-    const CmakeRun built = BuildProject(dir);
+    const CmakeRun built = BuildProject(dir, kEpoch2000);
     if (step.refusal != nullptr) {
       EXPECT_NE(built.status, 0);
       EXPECT_TRUE(Printed(
@@ -511,8 +534,8 @@ TEST(BuildStepTest, PreparedStreamIsCheckedBeforeItIsTaken) {
     SCOPED_TRACE(c.name);
     const std::string n = std::to_string(i);
     const std::string taken = dir + "/build/s" + n + ".lzma";
-    const CmakeRun built =
-        RunLogged("cmake --build " + ShellQuoted(dir + "/build") + " --target s" + n);
+    const CmakeRun built = RunLogged(std::string(kNoEpoch) + " cmake --build " +
+                                     ShellQuoted(dir + "/build") + " --target s" + n);
     if (c.cause == nullptr) {
       EXPECT_EQ(built.status, 0) << built.log;
       EXPECT_TRUE(ReadFile(taken) == c.bytes) << "not taken as it is";

@@ -2,6 +2,9 @@
 // `payload_probe` around a stream prepared at build time, `payload_demo` built
 // as the default `setup` is, around the demo product.
 
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +38,15 @@ struct Launcher {
 
 const std::vector<Launcher> kLaunchers = {{PROBE_EXECUTABLE, PROBE_STREAM},
                                           {DEMO_EXECUTABLE, DEMO_STREAM}};
+
+// A time as tar --full-time lists it in UTC.
+std::string ListedTime(time_t time) {
+  struct tm parts {};
+  char text[32] = {};
+  (void)gmtime_r(&time, &parts);
+  (void)strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+  return text;
+}
 
 // The bytes between c_start and c_end of `executable`.
 std::string Embedded(const std::string& executable) {
@@ -99,13 +111,20 @@ TEST(ShippedPayloadTest, DemoArchiveHoldsTheProductWithRelativeNames) {
   EXPECT_EQ(archive.substr(257, 8), std::string("ustar  \0", 8)) << "not the GNU tar format";
 
   const std::string listing = SharedScratchDir() + "/demo.list";
-  ASSERT_EQ(RunBounded("tar --numeric-owner --full-time -tvf " + ShellQuoted(tarFile) + " > " +
-                       ShellQuoted(listing)),
+  ASSERT_EQ(RunBounded("TZ=UTC tar --numeric-owner --full-time -tvf " + ShellQuoted(tarFile) +
+                       " > " + ShellQuoted(listing)),
             0);
   const std::string lines = ReadFile(listing);
   for (const char* line : {"drwxr-xr-x 0/0 ", "-rwxr-xr-x 0/0 "})
     EXPECT_NE(lines.find(line), std::string::npos) << lines;
-  EXPECT_NE(lines.find("1970-01-01 00:00:00 UlvekLumena/INSTALL\n"), std::string::npos) << lines;
+  // The script keeps its own time, unless the build clamped it to its epoch.
+  struct stat script {};
+  ASSERT_EQ(stat((std::string(DEMO_DIR) + "/UlvekLumena/INSTALL").c_str(), &script), 0);
+  time_t archived = script.st_mtime;
+  if (const char* epoch = getenv("SOURCE_DATE_EPOCH"); epoch != nullptr && *epoch != '\0')
+    archived = std::min<time_t>(archived, std::atoll(epoch));
+  EXPECT_NE(lines.find(ListedTime(archived) + " UlvekLumena/INSTALL\n"), std::string::npos)
+      << lines;
   EXPECT_EQ(lines.find(" /"), std::string::npos) << "absolute member name: " << lines;
   EXPECT_EQ(lines.rfind(" UlvekLumena/", 0), std::string::npos);
 
