@@ -321,13 +321,14 @@ TEST(BuildStepTest, PreparedStreamFollowsItsFile) {
 }
 
 // What configuring refuses: a product or a stream that cannot give a working
-// launcher. Each case has a project of its own.
+// launcher, and nothing that can. Each case has a project of its own.
 TEST(BuildStepTest, ConfigureRefusesWhatCannotWork) {
   struct Case {
     const char* name;
     const char* make;  // run in the case's directory to make `product` or `stream`
     bool isStream;
-    const char* message;  // after "PAYLOAD_DIR <product>" or "PAYLOAD_STREAM <stream>"
+    const char* message;  // after "PAYLOAD_DIR <product>" or "PAYLOAD_STREAM <stream>"; null:
+                          // accepted
   };
   const Case kCases[] = {
       {"no UlvekLumena", "mkdir -p product/Autre", false, " holds no UlvekLumena directory"},
@@ -347,6 +348,40 @@ TEST(BuildStepTest, ConfigureRefusesWhatCannotWork) {
        false, ": the install script @/UlvekLumena/INSTALL is not an executable file"},
       {"a directory as install script", "mkdir -p product/UlvekLumena/INSTALL", false,
        ": the install script @/UlvekLumena/INSTALL is not an executable file"},
+      // tar packs a link as a link: the unpacked script would lead nowhere.
+      {"a link to an executable file as install script",
+       "mkdir -p product/UlvekLumena && printf '#!/bin/sh\\n' > product/real && "
+       "chmod +x product/real && ln -s ../real product/UlvekLumena/INSTALL",
+       false,
+       ": the install script @/UlvekLumena/INSTALL is a symbolic link, and tar packs only the "
+       "link: replace the link by the file itself"},
+      {"UlvekLumena as a link to the product's directory",
+       "mkdir -p real/UlvekLumena product && printf '#!/bin/sh\\n' > real/UlvekLumena/INSTALL && "
+       "chmod +x real/UlvekLumena/INSTALL && ln -s ../real/UlvekLumena product/UlvekLumena",
+       false,
+       ": @/UlvekLumena is a symbolic link, and tar packs only the link: replace the link by the "
+       "directory itself"},
+      {"DOS line ends",
+       "mkdir -p product/UlvekLumena && printf '#!/bin/sh\\r\\nexit 0\\r\\n' > "
+       "product/UlvekLumena/INSTALL && chmod +x product/UlvekLumena/INSTALL",
+       false,
+       ": the install script @/UlvekLumena/INSTALL has DOS line ends: its #! line ends in a "
+       "carriage return, which the system keeps in the interpreter's name: convert INSTALL to "
+       "Unix line ends"},
+      {"DOS line ends after a #! line with an argument",
+       "mkdir -p product/UlvekLumena && printf '#!/bin/sh -e\\r\\nexit 0\\r\\n' > "
+       "product/UlvekLumena/INSTALL && chmod +x product/UlvekLumena/INSTALL",
+       false, ": the install script @/UlvekLumena/INSTALL has DOS line ends"},
+      // execvp runs a file without a #! line through /bin/sh, which takes a
+      // carriage return for part of a word, not of a program's name.
+      {"DOS line ends without a #! line",
+       "mkdir -p product/UlvekLumena && printf 'exit 0\\r\\n' > product/UlvekLumena/INSTALL && "
+       "chmod +x product/UlvekLumena/INSTALL",
+       false, nullptr},
+      {"a carriage return only after the #! line",
+       "mkdir -p product/UlvekLumena && printf '#!/bin/sh\\nexit 0 # \\r\\n' > "
+       "product/UlvekLumena/INSTALL && chmod +x product/UlvekLumena/INSTALL",
+       false, nullptr},
       {"a stream naming no file", "true", true, " names no file"},
       {"a stream naming a directory", "mkdir stream", true, " names no file"},
   };
@@ -359,9 +394,13 @@ TEST(BuildStepTest, ConfigureRefusesWhatCannotWork) {
                  std::string(c.isStream ? "payload_stream_from_file" : "payload_stream_from_dir") +
                      "(${CMAKE_BINARY_DIR}/s.lzma " + input + ")\n");
     RunIn(dir, c.make);
+    const CmakeRun run = ConfigureProject(dir);
+    if (c.message == nullptr) {
+      EXPECT_EQ(run.status, 0) << run.log;
+      continue;
+    }
     std::string message = c.message;
     if (const size_t at = message.find('@'); at != std::string::npos) message.replace(at, 1, input);
-    const CmakeRun run = ConfigureProject(dir);
     EXPECT_NE(run.status, 0);
     EXPECT_TRUE(Printed(
         run, std::string(c.isStream ? "PAYLOAD_STREAM " : "PAYLOAD_DIR ") + input + message))
@@ -374,7 +413,6 @@ TEST(BuildStepTest, ConfigureRefusesWhatCannotWork) {
 TEST(BuildStepTest, PackingRefusesAProductBrokenSinceConfiguring) {
   const std::string dir = SharedScratchDir() + "/broken";
   const std::string product = dir + "/product";
-  const std::string script = product + "/UlvekLumena/INSTALL";
   const std::string stream = dir + "/build/s.lzma";
   ASSERT_EQ(RunBounded("mkdir -p " + ShellQuoted(dir) + " && cp -a " + ShellQuoted(DEMO_DIR) + " " +
                        ShellQuoted(product)),
@@ -387,24 +425,37 @@ TEST(BuildStepTest, PackingRefusesAProductBrokenSinceConfiguring) {
   struct Step {
     const char* name;
     const char* command;  // run in UlvekLumena
-    const char*
-        refusal;  // after "PAYLOAD_DIR <product>: the install script <script>"; null: builds
+    const char* refusal;  // after "PAYLOAD_DIR <product>: ", @ for <product>; null: builds
   };
   const Step kSteps[] = {
-      {"execute permission taken away", "chmod -x INSTALL", " is not an executable file"},
+      {"execute permission taken away", "chmod -x INSTALL",
+       "the install script @/UlvekLumena/INSTALL is not an executable file"},
       {"execute permission given back", "chmod +x INSTALL", nullptr},
-      {"script moved away", "mv INSTALL ../INSTALL.moved", " is missing"},
+      {"script moved away", "mv INSTALL ../INSTALL.moved",
+       "the install script @/UlvekLumena/INSTALL is missing"},
       {"script put back", "mv ../INSTALL.moved INSTALL", nullptr},
+      {"script replaced by a link to it",
+       "mv INSTALL ../INSTALL.real && ln -s ../INSTALL.real INSTALL",
+       "the install script @/UlvekLumena/INSTALL is a symbolic link"},
+      {"link replaced by the script", "rm INSTALL && mv ../INSTALL.real INSTALL", nullptr},
+      {"DOS line ends", "sed -i 's/$/\\r/' INSTALL",
+       "the install script @/UlvekLumena/INSTALL has DOS line ends"},
+      {"Unix line ends again", "sed -i 's/\\r$//' INSTALL", nullptr},
+      {"UlvekLumena replaced by a link to it",
+       "cd .. && mv UlvekLumena Ailleurs && ln -s Ailleurs UlvekLumena",
+       "@/UlvekLumena is a symbolic link"},
+      {"link replaced by UlvekLumena", "cd .. && rm UlvekLumena && mv Ailleurs UlvekLumena",
+       nullptr},
   };
   for (const Step& step : kSteps) {
     SCOPED_TRACE(step.name);
     RunIn(product + "/UlvekLumena", step.command);
     const CmakeRun built = BuildProject(dir, kEpoch2000);
     if (step.refusal != nullptr) {
+      std::string refusal = step.refusal;
+      refusal.replace(refusal.find('@'), 1, product);
       EXPECT_NE(built.status, 0);
-      EXPECT_TRUE(Printed(
-          built, "PAYLOAD_DIR " + product + ": the install script " + script + step.refusal))
-          << built.log;
+      EXPECT_TRUE(Printed(built, "PAYLOAD_DIR " + product + ": " + refusal)) << built.log;
     } else {
       EXPECT_EQ(built.status, 0) << built.log;
       EXPECT_TRUE(Printed(built, "Packing")) << built.log;
