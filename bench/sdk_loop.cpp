@@ -7,7 +7,7 @@
 
 #include <lzma/LzmaDec.h>
 
-#include "bench/read_whole_file.h"
+#include "payload/read_whole_file.h"
 
 namespace {
 

@@ -1,24 +1,20 @@
-# cmake -DINPUT=<stream> -DOUTPUT=<file> -P copy_stream.cmake
-# A prepared stream is embedded as it is. One the launcher cannot start to
-# decode is still taken, with a warning that says what the launcher will do.
+# cmake -DINPUT=<stream> -DOUTPUT=<file> -DLISTING=<file> -DDECODER=<program>
+#       -DWHAT=<name> -DCHECK=(ON|OFF) -P copy_stream.cmake
+# Takes the stream that is to be embedded: decodes it as the launcher will,
+# writes its archive's listing, and copies it to OUTPUT. A stream the launcher
+# could not install from is refused, naming it as WHAT ("PAYLOAD_STREAM
+# <file>") and the cause; with CHECK OFF it is still taken as it is, with a
+# warning.
 include(${CMAKE_CURRENT_LIST_DIR}/check_stream.cmake)
 check_stream_file("${INPUT}")
 check_stream_size(${INPUT})
-file(SIZE "${INPUT}" size)
-file(READ "${INPUT}" properties LIMIT 1 HEX)
-set(fault "")
-if(size LESS 13)
-  set(fault "is ${size} bytes, shorter than the 13-byte header of an LZMA-alone stream")
-  set(text "Can not read input file")
-else()
-  math(EXPR properties "0x${properties}")
-  if(properties GREATER_EQUAL 225)
-    set(fault "has the properties byte ${properties}; 225 and above are invalid")
-    set(text "Incorrect stream properties")
+check_stream_contents("${INPUT}" "${DECODER}" listing fault)
+if(NOT fault STREQUAL "")
+  if(CHECK)
+    file(REMOVE "${OUTPUT}" "${LISTING}")
+    message(FATAL_ERROR "${WHAT} ${fault}")
   endif()
+  message(WARNING "${WHAT} ${fault}; it is embedded as it is, since PAYLOAD_STREAM_CHECK is OFF")
 endif()
-if(fault)
-  message(WARNING "PAYLOAD_STREAM ${INPUT} ${fault}: the launcher will print "
-                  "\"Error: ${text}\" and end with status 1")
-endif()
-file(COPY_FILE ${INPUT} ${OUTPUT})
+file(WRITE "${LISTING}" "${listing}")
+file(COPY_FILE "${INPUT}" "${OUTPUT}")

@@ -23,9 +23,36 @@ function(payload_inputs_stamp stamp kind path)
     VERBATIM)
 endfunction()
 
-# payload_stream_from_dir(<output .lzma> <product dir>)
-# Packs the product again whenever an entry below UlvekLumena changes.
+# payload_take_stream(<output .lzma> <stream> <name in messages> <check ON|OFF>
+#                     <listing> <file the stream is taken again after>...)
+# Copies the stream to <output> once the build machine's decoder has checked
+# it (copy_stream.cmake), and writes its archive's listing to <listing>.
+function(payload_take_stream output stream what check listing)
+  if(NOT PAYLOAD_DECODER)
+    message(FATAL_ERROR "payload.cmake needs PAYLOAD_DECODER, the decoder that checks a stream")
+  endif()
+  # Kept in a file, so that switching the check back on checks again.
+  set(switch "${output}.check")
+  file(CONFIGURE OUTPUT "${switch}" CONTENT "PAYLOAD_STREAM_CHECK=${check}\n")
+  add_custom_command(
+    OUTPUT "${output}" "${listing}"
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${stream} -DOUTPUT=${output} -DLISTING=${listing}
+            -DDECODER=${PAYLOAD_DECODER} -DWHAT=${what} -DCHECK=${check}
+            -P ${PAYLOAD_SCRIPTS_DIR}/copy_stream.cmake
+    DEPENDS ${ARGN} "${switch}" ${PAYLOAD_DECODER_TARGET} ${PAYLOAD_SCRIPTS_DIR}/copy_stream.cmake
+            ${PAYLOAD_SCRIPTS_DIR}/check_stream.cmake
+    COMMENT "Checking ${what} and listing it in ${listing}"
+    VERBATIM)
+endfunction()
+
+# payload_stream_from_dir(<output .lzma> <product dir> [LISTING <file>])
+# Packs the product again whenever an entry below UlvekLumena changes. The
+# listing goes to <file>, by default <output>.contents.
 function(payload_stream_from_dir output dir)
+  cmake_parse_arguments(ARG "" "LISTING" "" ${ARGN})
+  if(NOT ARG_LISTING)
+    set(ARG_LISTING "${output}.contents")
+  endif()
   check_product_dir("${dir}")
   # Only UlvekLumena goes into the archive.
   file(GLOB beside LIST_DIRECTORIES true RELATIVE "${dir}" "${dir}/*")
@@ -36,20 +63,39 @@ function(payload_stream_from_dir output dir)
                     "these entries beside it are not: ${beside}")
   endif()
   payload_inputs_stamp("${output}.inputs" PRODUCT_DIR "${dir}")
+  # make_stream.cmake says what it packs, before and after; on a terminal.
+  set(packed "${output}.packed")
   add_custom_command(
-    OUTPUT "${output}"
-    COMMAND ${CMAKE_COMMAND} -DPRODUCT_DIR=${dir} -DOUTPUT=${output}
+    OUTPUT "${packed}"
+    COMMAND ${CMAKE_COMMAND} -DPRODUCT_DIR=${dir} -DOUTPUT=${packed}
             -P ${PAYLOAD_SCRIPTS_DIR}/make_stream.cmake
     DEPENDS "${output}.inputs" ${PAYLOAD_SCRIPTS_DIR}/make_stream.cmake
             ${PAYLOAD_SCRIPTS_DIR}/check_product.cmake ${PAYLOAD_SCRIPTS_DIR}/check_stream.cmake
-    COMMENT "Packing ${dir}/UlvekLumena into ${output}"
+    COMMENT ""
+    USES_TERMINAL
     VERBATIM)
+  payload_take_stream("${output}" "${packed}" "the stream packed from ${dir}/UlvekLumena" ON
+                      "${ARG_LISTING}" "${packed}")
 endfunction()
 
-# payload_stream_from_file(<output .lzma> <prepared stream>)
-# Copies a prepared stream as it is, refusing one of 2^31 bytes or more, and
-# again whenever the stream is replaced.
+# payload_stream_from_file(<output .lzma> <prepared stream>
+#                          [PAYLOAD_STREAM_CHECK <ON|OFF>] [LISTING <file>])
+# Takes a prepared stream as it is, once checked, refusing one of 2^31 bytes
+# or more, and again whenever the stream is replaced. PAYLOAD_STREAM_CHECK OFF
+# (by default the variable of that name, else ON) takes one that fails the
+# check too, with a warning. The listing goes to <file>, by default
+# <output>.contents.
 function(payload_stream_from_file output stream)
+  cmake_parse_arguments(ARG "" "PAYLOAD_STREAM_CHECK;LISTING" "" ${ARGN})
+  if(NOT DEFINED ARG_PAYLOAD_STREAM_CHECK)
+    set(ARG_PAYLOAD_STREAM_CHECK ON)
+    if(DEFINED PAYLOAD_STREAM_CHECK)
+      set(ARG_PAYLOAD_STREAM_CHECK ${PAYLOAD_STREAM_CHECK})
+    endif()
+  endif()
+  if(NOT ARG_LISTING)
+    set(ARG_LISTING "${output}.contents")
+  endif()
   # A stream that another rule of this build makes is there only once built.
   get_source_file_property(generated "${stream}" GENERATED)
   if(generated)
@@ -59,23 +105,21 @@ function(payload_stream_from_file output stream)
     check_stream_file("${stream}")
   endif()
   payload_inputs_stamp("${output}.inputs" STREAM "${stream}" ${made_by_build})
-  add_custom_command(
-    OUTPUT "${output}"
-    COMMAND ${CMAKE_COMMAND} -DINPUT=${stream} -DOUTPUT=${output}
-            -P ${PAYLOAD_SCRIPTS_DIR}/copy_stream.cmake
-    DEPENDS "${output}.inputs" ${PAYLOAD_SCRIPTS_DIR}/copy_stream.cmake
-            ${PAYLOAD_SCRIPTS_DIR}/check_stream.cmake
-    COMMENT "Taking the prepared stream ${stream}"
-    VERBATIM)
+  payload_take_stream("${output}" "${stream}" "PAYLOAD_STREAM ${stream}"
+                      "${ARG_PAYLOAD_STREAM_CHECK}" "${ARG_LISTING}" "${output}.inputs")
 endfunction()
 
 # add_launcher(<target> (PAYLOAD_DIR <dir> | PAYLOAD_STREAM <file>)
 #              [EXTRACT_DELAY_SECONDS <n>] [OUTPUT_DIRECTORY <dir>]
-#              [STATIC | DYNAMIC])
-# One launcher executable around one payload. STATIC or DYNAMIC chooses its
-# link; without either, LAUNCHER_STATIC does.
+#              [STATIC | DYNAMIC] [PAYLOAD_STREAM_CHECK <ON|OFF>])
+# One launcher executable around one payload, and beside it <target>.contents,
+# the listing of the archive it carries. STATIC or DYNAMIC chooses its link;
+# without either, LAUNCHER_STATIC does. PAYLOAD_STREAM_CHECK OFF embeds a
+# stream that fails the check (payload_stream_from_file).
 function(add_launcher target)
-  cmake_parse_arguments(ARG "STATIC;DYNAMIC" "PAYLOAD_DIR;PAYLOAD_STREAM;EXTRACT_DELAY_SECONDS;OUTPUT_DIRECTORY" "" ${ARGN})
+  cmake_parse_arguments(ARG "STATIC;DYNAMIC"
+                        "PAYLOAD_DIR;PAYLOAD_STREAM;EXTRACT_DELAY_SECONDS;OUTPUT_DIRECTORY;PAYLOAD_STREAM_CHECK"
+                        "" ${ARGN})
   if(ARG_STATIC AND ARG_DYNAMIC)
     message(FATAL_ERROR "add_launcher(${target}) takes STATIC or DYNAMIC, not both")
   endif()
@@ -100,10 +144,19 @@ function(add_launcher target)
     endif()
   endforeach()
   set(stream "${gen}/payload.lzma")
+  if(ARG_OUTPUT_DIRECTORY)
+    set(listing "${ARG_OUTPUT_DIRECTORY}/${target}.contents")
+  else()
+    set(listing "${CMAKE_CURRENT_BINARY_DIR}/${target}.contents")
+  endif()
   if(ARG_PAYLOAD_STREAM)
-    payload_stream_from_file("${stream}" "${ARG_PAYLOAD_STREAM}")
+    set(check "")
+    if(DEFINED ARG_PAYLOAD_STREAM_CHECK)
+      set(check PAYLOAD_STREAM_CHECK ${ARG_PAYLOAD_STREAM_CHECK})
+    endif()
+    payload_stream_from_file("${stream}" "${ARG_PAYLOAD_STREAM}" ${check} LISTING "${listing}")
   elseif(ARG_PAYLOAD_DIR)
-    payload_stream_from_dir("${stream}" "${ARG_PAYLOAD_DIR}")
+    payload_stream_from_dir("${stream}" "${ARG_PAYLOAD_DIR}" LISTING "${listing}")
   else()
     message(FATAL_ERROR "add_launcher(${target}) needs PAYLOAD_DIR or PAYLOAD_STREAM")
   endif()

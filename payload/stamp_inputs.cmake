@@ -5,7 +5,8 @@
 # type, mode, size, modification time and link target, so that a change of
 # mode alone (chmod +x INSTALL) is packed again; for a prepared stream its
 # size, modification time, device and inode, so that a stream replaced by an
-# older file (cp -p, mv) is taken again.
+# older file (cp -p, mv) is taken again. A product is packed again, too, when
+# SOURCE_DATE_EPOCH, which clamps the archived times, changes.
 if(DEFINED PRODUCT_DIR)
   include(${CMAKE_CURRENT_LIST_DIR}/check_product.cmake)
   check_product_top("${PRODUCT_DIR}")
@@ -13,6 +14,7 @@ if(DEFINED PRODUCT_DIR)
                   WORKING_DIRECTORY "${PRODUCT_DIR}"
                   OUTPUT_VARIABLE inputs ERROR_VARIABLE errors RESULT_VARIABLE result)
   set(what "${PRODUCT_DIR}/UlvekLumena")
+  string(PREPEND inputs "SOURCE_DATE_EPOCH=$ENV{SOURCE_DATE_EPOCH}\n")
 else()
   include(${CMAKE_CURRENT_LIST_DIR}/check_stream.cmake)
   check_stream_file("${STREAM}")

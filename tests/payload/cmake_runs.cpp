@@ -44,17 +44,24 @@ void WriteProject(const std::string& dir, const std::string& body) {
 }
 
 CmakeRun ConfigureProject(const std::string& dir) {
-  return RunLogged("cmake -S " + ShellQuoted(dir) + " -B " + ShellQuoted(dir + "/build"));
+  return RunLogged("cmake -S " + ShellQuoted(dir) + " -B " + ShellQuoted(dir + "/build") +
+                   " -DPAYLOAD_DECODER=" + ShellQuoted(PAYLOAD_DECODER));
 }
 
-CmakeRun BuildProject(const std::string& dir) {
-  return RunLogged("cmake --build " + ShellQuoted(dir + "/build"));
+CmakeRun BuildProject(const std::string& dir, const std::string& environment) {
+  return RunLogged(environment + " cmake --build " + ShellQuoted(dir + "/build"));
 }
 
-std::string MakeStream(const std::string& productDir, const std::string& output) {
-  const CmakeRun run = RunLogged(
-      "cmake -DPRODUCT_DIR=" + ShellQuoted(productDir) + " -DOUTPUT=" + ShellQuoted(output) +
-      " -P " + ShellQuoted(std::string(PAYLOAD_SCRIPTS_DIR) + "/make_stream.cmake"));
+CmakeRun RunMakeStream(const std::string& productDir, const std::string& output,
+                       const std::string& environment) {
+  return RunLogged(environment + " cmake -DPRODUCT_DIR=" + ShellQuoted(productDir) +
+                   " -DOUTPUT=" + ShellQuoted(output) + " -P " +
+                   ShellQuoted(std::string(PAYLOAD_SCRIPTS_DIR) + "/make_stream.cmake"));
+}
+
+std::string MakeStream(const std::string& productDir, const std::string& output,
+                       const std::string& environment) {
+  const CmakeRun run = RunMakeStream(productDir, output, environment);
   EXPECT_EQ(run.status, 0) << run.log;
   return ReadFile(output);
 }

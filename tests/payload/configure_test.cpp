@@ -47,8 +47,12 @@ TEST(ConfigureTest, SaysWhatSetupCarries) {
   };
   const std::vector<Case> kCases = {
       {"nothing set", "", {kDemoLine}, {"CMake Warning"}},
-      // A misspelt variable name would otherwise ship the demo unnoticed.
-      {"a misspelt PAYLOAD_DIR", "-DPAYLOAD_DlR=" + product, {kDemoLine}, {beside, demoIgnored}},
+      // A misspelt variable name would otherwise ship the demo unnoticed;
+      // CMake's own warning names the variable.
+      {"a misspelt PAYLOAD_DIR",
+       "-DPAYLOAD_DlR=" + product,
+       {kDemoLine, "Manually-specified variables were not used by the project: PAYLOAD_DlR"},
+       {beside, demoIgnored}},
       {"a product", "-DPAYLOAD_DIR=" + product, {}, {kDemoLine, "CMake Warning"}},
       {"a product with entries beside UlvekLumena",
        "-DPAYLOAD_DIR=" + crowded,

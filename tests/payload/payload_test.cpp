@@ -2,6 +2,9 @@
 // `payload_probe` around a stream prepared at build time, `payload_demo` built
 // as the default `setup` is, around the demo product.
 
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +18,7 @@
 
 #include "extraction/decode.h"
 #include "tests/payload/elf_symbols.h"
+#include "tests/support/child.h"
 #include "tests/support/files.h"
 #include "tests/support/lzma_streams.h"
 #include "tests/support/scratch_dir.h"
@@ -35,6 +39,15 @@ struct Launcher {
 
 const std::vector<Launcher> kLaunchers = {{PROBE_EXECUTABLE, PROBE_STREAM},
                                           {DEMO_EXECUTABLE, DEMO_STREAM}};
+
+// A time as tar --full-time lists it in UTC.
+std::string ListedTime(time_t time) {
+  struct tm parts {};
+  char text[32] = {};
+  (void)gmtime_r(&time, &parts);
+  (void)strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+  return text;
+}
 
 // The bytes between c_start and c_end of `executable`.
 std::string Embedded(const std::string& executable) {
@@ -99,13 +112,20 @@ TEST(ShippedPayloadTest, DemoArchiveHoldsTheProductWithRelativeNames) {
   EXPECT_EQ(archive.substr(257, 8), std::string("ustar  \0", 8)) << "not the GNU tar format";
 
   const std::string listing = SharedScratchDir() + "/demo.list";
-  ASSERT_EQ(RunBounded("tar --numeric-owner --full-time -tvf " + ShellQuoted(tarFile) + " > " +
-                       ShellQuoted(listing)),
+  ASSERT_EQ(RunBounded("TZ=UTC tar --numeric-owner --full-time -tvf " + ShellQuoted(tarFile) +
+                       " > " + ShellQuoted(listing)),
             0);
   const std::string lines = ReadFile(listing);
   for (const char* line : {"drwxr-xr-x 0/0 ", "-rwxr-xr-x 0/0 "})
     EXPECT_NE(lines.find(line), std::string::npos) << lines;
-  EXPECT_NE(lines.find("1970-01-01 00:00:00 UlvekLumena/INSTALL\n"), std::string::npos) << lines;
+  // The script keeps its own time, unless the build clamped it to its epoch.
+  struct stat script {};
+  ASSERT_EQ(stat((std::string(DEMO_DIR) + "/UlvekLumena/INSTALL").c_str(), &script), 0);
+  time_t archived = script.st_mtime;
+  if (const char* epoch = getenv("SOURCE_DATE_EPOCH"); epoch != nullptr && *epoch != '\0')
+    archived = std::min<time_t>(archived, std::atoll(epoch));
+  EXPECT_NE(lines.find(ListedTime(archived) + " UlvekLumena/INSTALL\n"), std::string::npos)
+      << lines;
   EXPECT_EQ(lines.find(" /"), std::string::npos) << "absolute member name: " << lines;
   EXPECT_EQ(lines.rfind(" UlvekLumena/", 0), std::string::npos);
 
@@ -117,6 +137,17 @@ TEST(ShippedPayloadTest, DemoArchiveHoldsTheProductWithRelativeNames) {
   struct stat status {};
   ASSERT_EQ(stat((unpacked + "/UlvekLumena/INSTALL").c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0755u);
+}
+
+// The probe's stream (lc 8, lp 4, a stored size, no end marker) passed the
+// build's check, and the launcher around it installs from it.
+TEST(ShippedPayloadTest, ProbeLauncherRunsTheScriptOfItsStream) {
+  const support::ChildResult run =
+      support::RunProgram(PROBE_EXECUTABLE, {PROBE_EXECUTABLE, "--install_path=/srv/ulvek"},
+                          {"PATH=/usr/bin:/bin", "TMPDIR=" + SharedScratchDir()});
+  EXPECT_TRUE(support::ExitedWith(run, 0)) << run.output;
+  EXPECT_NE(run.output.find("R\xc3\xa9pertoire d'installation : /srv/ulvek\n"), std::string::npos)
+      << run.output;
 }
 
 // The demo script shows the contract: it runs in the private directory, so a

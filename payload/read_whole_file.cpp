@@ -1,4 +1,4 @@
-#include "bench/read_whole_file.h"
+#include "payload/read_whole_file.h"
 
 #include <cstdlib>
 
