@@ -1,6 +1,6 @@
-// How add_launcher links: the program headers and dynamic section as readelf
-// shows them, and the main path of a static launcher in a root that holds no
-// C library, only a static busybox.
+// How add_launcher links: the file header, program headers and dynamic
+// section as readelf shows them, and the main path of a static launcher in a
+// root that holds no C library, only a static busybox.
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,6 +37,28 @@ bool IsStatic(const std::string& file) {
          Readelf("-d", file).find("(NEEDED)") == std::string::npos;
 }
 
+// The architecture these tests and the launchers are built for, as readelf
+// names its machine, and whether a static launcher is a static PIE there:
+// everywhere the target's toolchain can link one. Debian's armhf C library
+// has no static-PIE start file, so there it is a plain static executable,
+// placed at a fixed address.
+struct Target {
+  const char* machine;
+  bool staticPie;
+};
+constexpr Target kTarget =
+#if defined(__x86_64__)
+    {"Advanced Micro Devices X86-64", true};
+#elif defined(__aarch64__)
+    {"AArch64", true};
+#elif defined(__arm__)
+    {"ARM", false};
+#elif defined(__i386__)
+    {"Intel 80386", true};
+#else
+#error "say how a static launcher links on this architecture"
+#endif
+
 struct LinkCase {
   const char* name;
   const char* executable;
@@ -54,15 +76,21 @@ const LinkCase kLinks[] = {
 class Link : public testing::TestWithParam<LinkCase> {};
 
 // Static: no program interpreter, no shared library needed. Dynamic: the
-// system's loader and its C library. Both are position independent, so that
-// the image is placed at a random address in either link.
+// system's loader and its C library. A dynamic launcher is position
+// independent, so that its image is placed at a random address, and a static
+// one too where the target allows it.
 TEST_P(Link, IsTheOneAsked) {
   const LinkCase& c = GetParam();
+  const std::string file = Readelf("-h", c.executable);
   const std::string headers = Readelf("-l", c.executable);
   const std::string dynamic = Readelf("-d", c.executable);
   ASSERT_NE(headers.find("Program Headers:"), std::string::npos) << headers;
-  EXPECT_NE(Readelf("-h", c.executable).find("DYN (Position-Independent Executable file)"),
-            std::string::npos);
+  EXPECT_NE(file.find(std::string(" ") + kTarget.machine + "\n"), std::string::npos) << file;
+  const bool pie = c.link == "dynamic" || kTarget.staticPie;
+  EXPECT_NE(
+      file.find(pie ? "DYN (Position-Independent Executable file)" : "EXEC (Executable file)"),
+      std::string::npos)
+      << file;
   if (c.link == "static") {
     EXPECT_EQ(headers.find("INTERP"), std::string::npos) << headers;
     EXPECT_EQ(dynamic.find("(NEEDED)"), std::string::npos) << dynamic;
