@@ -12,10 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/emulator.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/shell.h"
 
+using support::EmulatorCommand;
+using support::EmulatorWords;
 using support::ReadFile;
 using support::RunBounded;
 using support::SharedScratchDir;
@@ -105,7 +108,9 @@ INSTANTIATE_TEST_SUITE_P(Launchers, Link, testing::ValuesIn(kLinks),
 
 // A directory that holds a static busybox as /bin/sh, tar, the applets the
 // demo script uses (ls, dirname) and env, an empty /tmp, a start directory
-// and the launchers: nothing else, no C library, no /dev, no /proc.
+// and the launchers, with the emulator that runs them if they are of another
+// architecture (qemu-user's, itself static): nothing else, no C library, no
+// /dev, no /proc.
 class NoCLibraryRoot : public testing::Test {
  protected:
   void SetUp() override {
@@ -125,7 +130,16 @@ class NoCLibraryRoot : public testing::Test {
                    ShellQuoted(DEMO_STATIC_EXECUTABLE) + " ../setup && cp " +
                    ShellQuoted(DEMO_DYNAMIC_EXECUTABLE) + " ../setup-dynamic"),
         0);
+    if (!EmulatorWords().empty()) {
+      const std::string& emulator = EmulatorWords().front();
+      ASSERT_TRUE(IsStatic(emulator)) << emulator << " is not a static emulator";
+      ASSERT_EQ(RunBounded("cp " + ShellQuoted(emulator) + " " + ShellQuoted(root_ + kEmulator)),
+                0);
+    }
   }
+
+  // Where the root holds the emulator. It is given no sysroot: there is none.
+  static constexpr char kEmulator[] = "/bin/emulator";
 
   struct Run {
     int status = -1;  // exit status; -1 unless it exited
@@ -138,6 +152,7 @@ class NoCLibraryRoot : public testing::Test {
     std::string command = "PATH=$PATH:/usr/sbin:/sbin chroot " + ShellQuoted(root_) +
                           " /bin/env -i PATH=/bin LANG=fr_FR.UTF-8 /bin/sh -c " +
                           ShellQuoted("cd /start && exec \"$0\" \"$@\"") + " " +
+                          (EmulatorWords().empty() ? "" : std::string(kEmulator) + " ") +
                           ShellQuoted(launcher);
     for (const std::string& arg : args) command.append(" ").append(ShellQuoted(arg));
     const std::string out = SharedScratchDir() + "/root.out";
@@ -172,11 +187,23 @@ TEST_F(NoCLibraryRoot, StaticLauncherRunsTheDemoScript) {
 }
 
 // The same launcher linked dynamically cannot even start there: its program
-// interpreter is missing.
+// interpreter is missing. The kernel's exec fails, and the shell says the
+// program was not found; qemu-user loads the interpreter itself, and names it.
 TEST_F(NoCLibraryRoot, DynamicLauncherCannotStart) {
   const Run run = RunInRoot("/setup-dynamic", {"--install_path=x"});
-  EXPECT_EQ(run.status, 127) << run.out << run.err;
-  EXPECT_NE(run.err.find("not found"), std::string::npos) << run.err;
+  if (EmulatorWords().empty()) {
+    EXPECT_EQ(run.status, 127) << run.out << run.err;
+    EXPECT_NE(run.err.find("not found"), std::string::npos) << run.err;
+  } else {
+    const std::string headers = Readelf("-l", DEMO_DYNAMIC_EXECUTABLE);
+    const std::string tag = "[Requesting program interpreter: ";
+    const size_t at = headers.find(tag);
+    ASSERT_NE(at, std::string::npos) << headers;
+    const std::string interpreter =
+        headers.substr(at + tag.size(), headers.find(']', at) - at - tag.size());
+    EXPECT_NE(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.err.find("'" + interpreter + "'"), std::string::npos) << run.err;
+  }
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(TmpEntries(), "");
 }
@@ -202,7 +229,7 @@ TEST_P(EachTar, UnpacksTheProductForTheScript) {
             0);
   const int wait =
       RunBounded("cd " + ShellQuoted(dir) + " && PATH=" + ShellQuoted(dir + "/bin") +
-                 ":/usr/bin:/bin TMPDIR=" + ShellQuoted(dir + "/tmp") + " " +
+                 ":/usr/bin:/bin TMPDIR=" + ShellQuoted(dir + "/tmp") + " " + EmulatorCommand() +
                  ShellQuoted(DEMO_STATIC_EXECUTABLE) + " > " + ShellQuoted(out) + " 2>&1");
   EXPECT_TRUE(WIFEXITED(wait) && WEXITSTATUS(wait) == 0) << ReadFile(out);
   EXPECT_NE(ReadFile(out).find(" LISEZMOI.html\n"), std::string::npos) << ReadFile(out);
