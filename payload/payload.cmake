@@ -5,6 +5,7 @@ set(PAYLOAD_SCRIPTS_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 include(${PAYLOAD_SCRIPTS_DIR}/check_product.cmake)
 include(${PAYLOAD_SCRIPTS_DIR}/check_stream.cmake)
+include(${PAYLOAD_SCRIPTS_DIR}/static_link.cmake)
 
 # payload_inputs_stamp(<stamp> (PRODUCT_DIR | STREAM) <path> [<file made by the build>])
 # A stamp that every build brings up to date and rewrites only when what the
@@ -169,11 +170,12 @@ function(add_launcher target)
   add_executable(${target} "${gen}/payload.S" "${gen}/extract_delay.cpp")
   target_link_libraries(${target} PRIVATE launcher_main launcher_core extraction messages project_warnings)
   if(ARG_STATIC)
-    # Runs on any x86-64 Linux from 3.2 on, C library or not, and stays
-    # position independent, so its image is still placed at random. The warnings
-    # name the glibc functions that would still need its shared modules (NSS,
-    # iconv, dlopen) at run time: they fail the link.
-    target_link_options(${target} PRIVATE -static-pie -Wl,--fatal-warnings)
+    # Runs on any Linux of its architecture from glibc's static minimum on, C
+    # library or not. The warnings name the glibc functions that would still
+    # need its shared modules (NSS, iconv, dlopen) at run time: they fail the
+    # link.
+    launcher_static_link_options(static_link)
+    target_link_options(${target} PRIVATE ${static_link} -Wl,--fatal-warnings)
   endif()
   if(ARG_OUTPUT_DIRECTORY)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ARG_OUTPUT_DIRECTORY}")

@@ -60,9 +60,12 @@ std::vector<InterruptCase> InterruptCases() {
                {},
                {},
                {1}});
+  // The script's argument vector: the name, one argument, --lzma= and the null.
+  std::string argvSize = "FAULT_SIZE=";
+  argvSize += std::to_string(4 * sizeof(char*));
   v.push_back({"while_building_the_arguments",
                BB_LAUNCHER_RECORD,
-               {"FAULT_CALL=alloc", "FAULT_AFTER=fork", "FAULT_SIZE=32"},
+               {"FAULT_CALL=alloc", "FAULT_AFTER=fork", argvSize},
                {},
                {},
                {1}});

@@ -13,13 +13,4 @@ head -c $((size / 2)) "$good" > "$out/truncated.lzma"
 { printf '\341'; tail -c +2 "$good"; } > "$out/badprops.lzma"
 head -c 12 "$good" > "$out/short.lzma"
 stored=$(($(xz --format=lzma -dc "$good" | wc -c) + 1))
-{
-  head -c 5 "$good"
-  # The stored size: eight bytes, least significant first.
-  i=0
-  while [ $i -lt 8 ]; do
-    printf "\\$(printf '%03o' $(((stored >> (8 * i)) & 255)))"
-    i=$((i + 1))
-  done
-  tail -c +14 "$good"
-} > "$out/oversized.lzma"
+sh "$(dirname "$0")/with_stored_size.sh" "$good" "$stored" > "$out/oversized.lzma"

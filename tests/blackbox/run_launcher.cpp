@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "tests/support/child.h"
+#include "tests/support/emulator.h"
 #include "tests/support/nobody.h"
 
 namespace bb {
@@ -30,7 +31,8 @@ double Since(Clock::time_point start) {
 }
 
 // In the child between fork and exec: only async-signal-safe calls.
-[[noreturn]] void ExecChild(const Launch& r, int outW, int errW, char** argv, char** envp) {
+[[noreturn]] void ExecChild(const Launch& r, const char* program, int outW, int errW, char** argv,
+                            char** envp) {
   (void)setpgid(0, 0);
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
@@ -77,7 +79,7 @@ double Since(Clock::time_point start) {
   if (r.unprivileged && !DropToUnprivileged()) _exit(126);
   if (chdir(r.cwd.c_str()) != 0) _exit(126);
   for (int fd : r.closedStdFds) (void)close(fd);
-  execve(r.exe.c_str(), argv, envp);
+  execve(program, argv, envp);
   _exit(127);
 }
 
@@ -128,8 +130,13 @@ Outcome RunLauncher(const Launch& r) {
   static const bool subreaper = prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
   (void)subreaper;
 
-  std::vector<std::string> argStrings;
-  argStrings.push_back(r.argv0.value_or(r.exe));
+  // A launcher of another architecture starts through the emulator, which
+  // takes the launcher's argument 0 from its -0 option.
+  const std::vector<std::string>& emulator = support::EmulatorWords();
+  const std::string& program = emulator.empty() ? r.exe : emulator.front();
+  std::vector<std::string> argStrings = emulator;
+  if (!emulator.empty()) argStrings.insert(argStrings.end(), {"-0", r.argv0.value_or(r.exe)});
+  argStrings.push_back(emulator.empty() ? r.argv0.value_or(r.exe) : r.exe);
   argStrings.insert(argStrings.end(), r.args.begin(), r.args.end());
   std::vector<char*> argv;
   for (auto& a : argStrings) argv.push_back(a.data());
@@ -140,6 +147,10 @@ Outcome RunLauncher(const Launch& r) {
     return e.rfind("LD_PRELOAD=", 0) == 0;
   });
   if (preloads) envStrings.emplace_back("FAULT_PID=");
+  // qemu-user hands its guest the environment in reverse order: given
+  // reversed, it reaches the launcher as the test set it.
+  if (!emulator.empty()) std::reverse(envStrings.begin(), envStrings.end());
+  const std::size_t faultPidAt = emulator.empty() ? envStrings.size() - 1 : 0;
   std::vector<char*> envp;
   for (auto& e : envStrings) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -169,9 +180,9 @@ Outcome RunLauncher(const Launch& r) {
   if (pid == 0) {
     if (preloads) {
       std::snprintf(pidEntry, sizeof pidEntry, "FAULT_PID=%d", static_cast<int>(getpid()));
-      envp[envp.size() - 2] = pidEntry;
+      envp[faultPidAt] = pidEntry;
     }
-    ExecChild(r, outPipe[1], errPipe[1], argv.data(), envp.data());
+    ExecChild(r, program.c_str(), outPipe[1], errPipe[1], argv.data(), envp.data());
   }
   (void)setpgid(pid, pid);
   close(outPipe[1]);

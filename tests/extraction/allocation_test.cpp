@@ -43,6 +43,7 @@ long AddressSpaceInUse() {
 }
 
 struct ChildReport {
+  bool limited;  // the limit is in force
   int result;
   size_t heapBefore;
   size_t heapAfter;
@@ -58,6 +59,8 @@ ChildReport DecodeUnderAddressLimit(const std::string& stream) {
         const rlimit cap{limit, limit};
         ChildReport r{};
         if (setrlimit(RLIMIT_AS, &cap) == 0) {
+          rlimit now{};
+          r.limited = getrlimit(RLIMIT_AS, &now) == 0 && now.rlim_cur == limit;
           char errorText[kErrorTextSize] = {};
           r.heapBefore = HeapInUse();
           r.result = LZMADecodeData(reinterpret_cast<const unsigned char*>(stream.data()),
@@ -88,6 +91,9 @@ TEST(DecodeAllocationTest, DictionaryThatCannotBeAllocatedFailsAndFreesAll) {
     std::string huge = WithDictionarySize(stream, 0xFFFFFFFF);
     huge[0] = static_cast<char>(propertiesByte);
     const ChildReport r = DecodeUnderAddressLimit(huge);
+    if (r.result >= 0 && !r.limited)
+      GTEST_SKIP() << "the address-space limit is not in force: qemu-user keeps RLIMIT_AS for "
+                      "the host, where it would bind the emulator itself";
     EXPECT_EQ(r.result, 1) << propertiesByte;
     EXPECT_STREQ(r.text, "\nError: Can not allocate memory") << propertiesByte;
     EXPECT_EQ(r.heapAfter, r.heapBefore) << "a block stayed allocated";

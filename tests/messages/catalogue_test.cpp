@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
-#include <iconv.h>
+#include <gtest/internal/gtest-port.h>
 #include <unistd.h>
 
 #include <cstddef>
-#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <set>
@@ -15,6 +14,10 @@
 #include "messages/catalogue_index.h"
 #include "tests/messages/launcher_texts.h"
 #include "tests/messages/slots.h"
+#include "tests/support/emulator.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/shell.h"
 
 namespace {
 
@@ -26,21 +29,18 @@ std::vector<std::string_view> KeysSet() {
   return keys;
 }
 
-// The ISO-8859-1 form of utf8 as glibc's iconv makes it; nullopt when iconv refuses the text.
+// The ISO-8859-1 form of utf8 as glibc's iconv program makes it, the build
+// machine's own: a target's C library may come without its converters (as
+// Debian's cross libraries do, run under an emulator). nullopt when iconv
+// refuses the text.
 std::optional<std::string> IconvToLatin1(std::string_view utf8) {
-  iconv_t converter = iconv_open("ISO-8859-1", "UTF-8");
-  if (converter == reinterpret_cast<iconv_t>(static_cast<std::intptr_t>(-1))) return std::nullopt;
-  std::string in(utf8);
-  std::string out(in.size(), '\0');
-  char* in_at = in.data();
-  char* out_at = out.data();
-  std::size_t in_left = in.size();
-  std::size_t out_left = out.size();
-  const std::size_t result = iconv(converter, &in_at, &in_left, &out_at, &out_left);
-  (void)iconv_close(converter);
-  if (result == static_cast<std::size_t>(-1) || in_left != 0) return std::nullopt;
-  out.resize(out.size() - out_left);
-  return out;
+  const std::string in = support::SharedScratchDir() + "/iconv.in";
+  const std::string out = support::SharedScratchDir() + "/iconv.out";
+  support::WriteFile(in, utf8);
+  if (support::RunBounded("iconv -f UTF-8 -t ISO-8859-1 " + support::ShellQuoted(in) + " > " +
+                          support::ShellQuoted(out)) != 0)
+    return std::nullopt;
+  return support::ReadFile(out);
 }
 
 }  // namespace
@@ -49,6 +49,14 @@ TEST(CatalogueAtStart, EverySlotIsNullBeforeAnySetterRuns) {
   // "threadsafe" runs the statement in a fresh run of this program, static constructors done and
   // no test run, so no setter has been called there.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // Under an emulator that fresh run goes through it as well: the kernel
+  // cannot start this program itself.
+  std::vector<std::string> argv = support::EmulatorWords();
+  if (!argv.empty()) {
+    const std::vector<std::string> own = testing::internal::GetArgvs();
+    argv.insert(argv.end(), own.begin(), own.end());
+    testing::internal::SetInjectableArgvs(argv);
+  }
   EXPECT_EXIT(
       {
         const std::vector<std::string_view> keys = KeysSet();

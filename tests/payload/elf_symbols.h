@@ -1,6 +1,7 @@
 #pragma once
 
-// Just enough of a 64-bit ELF file to see where the payload labels are.
+// Just enough of an ELF file, 64-bit or 32-bit, to see where the payload
+// labels are.
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
-// How add_launcher links: the program headers and dynamic section as readelf
-// shows them, and the main path of a static launcher in a root that holds no
-// C library, only a static busybox.
+// How add_launcher links: the file header, program headers and dynamic
+// section as readelf shows them, and the main path of a static launcher in a
+// root that holds no C library, only a static busybox.
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,10 +13,13 @@
 #include <gtest/gtest.h>
 
 #include "tests/payload/cmake_runs.h"
+#include "tests/support/emulator.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/shell.h"
 
+using support::EmulatorCommand;
+using support::EmulatorWords;
 using support::ReadFile;
 using support::RunBounded;
 using support::SharedScratchDir;
@@ -38,6 +41,28 @@ bool IsStatic(const std::string& file) {
          Readelf("-d", file).find("(NEEDED)") == std::string::npos;
 }
 
+// The architecture these tests and the launchers are built for, as readelf
+// names its machine, and whether a static launcher is a static PIE there:
+// everywhere the target's toolchain can link one. Debian's armhf C library
+// has no static-PIE start file, so there it is a plain static executable,
+// placed at a fixed address.
+struct Target {
+  const char* machine;
+  bool staticPie;
+};
+constexpr Target kTarget =
+#if defined(__x86_64__)
+    {"Advanced Micro Devices X86-64", true};
+#elif defined(__aarch64__)
+    {"AArch64", true};
+#elif defined(__arm__)
+    {"ARM", false};
+#elif defined(__i386__)
+    {"Intel 80386", true};
+#else
+#error "say how a static launcher links on this architecture"
+#endif
+
 struct LinkCase {
   const char* name;
   const char* executable;
@@ -55,15 +80,21 @@ const LinkCase kLinks[] = {
 class Link : public testing::TestWithParam<LinkCase> {};
 
 // Static: no program interpreter, no shared library needed. Dynamic: the
-// system's loader and its C library. Both are position independent, so that
-// the image is placed at a random address in either link.
+// system's loader and its C library. A dynamic launcher is position
+// independent, so that its image is placed at a random address, and a static
+// one too where the target allows it.
 TEST_P(Link, IsTheOneAsked) {
   const LinkCase& c = GetParam();
+  const std::string file = Readelf("-h", c.executable);
   const std::string headers = Readelf("-l", c.executable);
   const std::string dynamic = Readelf("-d", c.executable);
   ASSERT_NE(headers.find("Program Headers:"), std::string::npos) << headers;
-  EXPECT_NE(Readelf("-h", c.executable).find("DYN (Position-Independent Executable file)"),
-            std::string::npos);
+  EXPECT_NE(file.find(std::string(" ") + kTarget.machine + "\n"), std::string::npos) << file;
+  const bool pie = c.link == "dynamic" || kTarget.staticPie;
+  EXPECT_NE(
+      file.find(pie ? "DYN (Position-Independent Executable file)" : "EXEC (Executable file)"),
+      std::string::npos)
+      << file;
   if (c.link == "static") {
     EXPECT_EQ(headers.find("INTERP"), std::string::npos) << headers;
     EXPECT_EQ(dynamic.find("(NEEDED)"), std::string::npos) << dynamic;
@@ -91,7 +122,9 @@ TEST(DefaultLink, SetupIsStatic) {
 
 // A directory that holds a static busybox as /bin/sh, tar, the applets the
 // demo script uses (ls, dirname) and env, an empty /tmp, a start directory
-// and the launchers: nothing else, no C library, no /dev, no /proc.
+// and the launchers, with the emulator that runs them if they are of another
+// architecture (qemu-user's, itself static): nothing else, no C library, no
+// /dev, no /proc.
 class NoCLibraryRoot : public testing::Test {
  protected:
   void SetUp() override {
@@ -111,7 +144,16 @@ class NoCLibraryRoot : public testing::Test {
                    ShellQuoted(DEMO_STATIC_EXECUTABLE) + " ../setup && cp " +
                    ShellQuoted(DEMO_DYNAMIC_EXECUTABLE) + " ../setup-dynamic"),
         0);
+    if (!EmulatorWords().empty()) {
+      const std::string& emulator = EmulatorWords().front();
+      ASSERT_TRUE(IsStatic(emulator)) << emulator << " is not a static emulator";
+      ASSERT_EQ(RunBounded("cp " + ShellQuoted(emulator) + " " + ShellQuoted(root_ + kEmulator)),
+                0);
+    }
   }
+
+  // Where the root holds the emulator. It is given no sysroot: there is none.
+  static constexpr char kEmulator[] = "/bin/emulator";
 
   struct Run {
     int status = -1;  // exit status; -1 unless it exited
@@ -125,6 +167,7 @@ class NoCLibraryRoot : public testing::Test {
     std::string command = "PATH=$PATH:/usr/sbin:/sbin chroot " + ShellQuoted(root_) +
                           " /bin/env -i PATH=/bin LANG=fr_FR.UTF-8 /bin/sh -c " +
                           ShellQuoted("cd /start && exec \"$0\" \"$@\" " + redirections) + " " +
+                          (EmulatorWords().empty() ? "" : std::string(kEmulator) + " ") +
                           ShellQuoted(launcher);
     for (const std::string& arg : args) command.append(" ").append(ShellQuoted(arg));
     const std::string out = SharedScratchDir() + "/root.out";
@@ -175,11 +218,23 @@ TEST_F(NoCLibraryRoot, StaticLauncherRunsWithStandardDescriptorsClosed) {
 }
 
 // The same launcher linked dynamically cannot even start there: its program
-// interpreter is missing.
+// interpreter is missing. The kernel's exec fails, and the shell says the
+// program was not found; qemu-user loads the interpreter itself, and names it.
 TEST_F(NoCLibraryRoot, DynamicLauncherCannotStart) {
   const Run run = RunInRoot("/setup-dynamic", {"--install_path=x"});
-  EXPECT_EQ(run.status, 127) << run.out << run.err;
-  EXPECT_NE(run.err.find("not found"), std::string::npos) << run.err;
+  if (EmulatorWords().empty()) {
+    EXPECT_EQ(run.status, 127) << run.out << run.err;
+    EXPECT_NE(run.err.find("not found"), std::string::npos) << run.err;
+  } else {
+    const std::string headers = Readelf("-l", DEMO_DYNAMIC_EXECUTABLE);
+    const std::string tag = "[Requesting program interpreter: ";
+    const size_t at = headers.find(tag);
+    ASSERT_NE(at, std::string::npos) << headers;
+    const std::string interpreter =
+        headers.substr(at + tag.size(), headers.find(']', at) - at - tag.size());
+    EXPECT_NE(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.err.find("'" + interpreter + "'"), std::string::npos) << run.err;
+  }
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(TmpEntries(), "");
 }
@@ -205,7 +260,7 @@ TEST_P(EachTar, UnpacksTheProductForTheScript) {
             0);
   const int wait =
       RunBounded("cd " + ShellQuoted(dir) + " && PATH=" + ShellQuoted(dir + "/bin") +
-                 ":/usr/bin:/bin TMPDIR=" + ShellQuoted(dir + "/tmp") + " " +
+                 ":/usr/bin:/bin TMPDIR=" + ShellQuoted(dir + "/tmp") + " " + EmulatorCommand() +
                  ShellQuoted(DEMO_STATIC_EXECUTABLE) + " > " + ShellQuoted(out) + " 2>&1");
   EXPECT_TRUE(WIFEXITED(wait) && WEXITSTATUS(wait) == 0) << ReadFile(out);
   EXPECT_NE(ReadFile(out).find(" LISEZMOI.html\n"), std::string::npos) << ReadFile(out);

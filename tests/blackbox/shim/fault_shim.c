@@ -33,6 +33,10 @@
  *   FAULT_LOG     file to which one line is appended each time the shim acts
  * Only calls made after main has started are counted: the C runtime's own
  * start-up allocations vary between builds and would make counts drift. */
+/* Both names of the calls that have a 64-bit-offset variant are hooked, so
+ * the shim is built without 64-bit offsets itself: a launcher built with them
+ * calls open64, openat64, fstatat64 and lstat64. */
+#undef _FILE_OFFSET_BITS
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -127,6 +131,9 @@ static void configure(void) {
   if (missing != NULL && g.pid == getpid()) snprintf(g.missing, sizeof g.missing, "%s", missing);
   if (empty != NULL && g.pid == getpid()) snprintf(g.empty, sizeof g.empty, "%s", empty);
   g.armed = g.call != K_NONE && g.pid == getpid();
+  /* The launcher's children are left alone: those of another architecture
+   * than the launcher's could not even load the shim, and would say so. */
+  if (g.pid == getpid()) unsetenv("LD_PRELOAD");
 }
 
 /* Raw system calls, so that logging never re-enters the hooks. */
@@ -313,9 +320,8 @@ static int named(const char* path) {
   return strcmp(slash != NULL ? slash + 1 : path, g.name) == 0;
 }
 
-static void swap_for_link(int chosen_call, int dirfd, const char* path, int r,
-                          const struct stat* st) {
-  if (!chosen_call || g.action != SWAP || r != 0 || !S_ISDIR(st->st_mode)) return;
+static void swap_for_link(int chosen_call, int dirfd, const char* path, int r, mode_t mode) {
+  if (!chosen_call || g.action != SWAP || r != 0 || !S_ISDIR(mode)) return;
   char moved[4096];
   snprintf(moved, sizeof moved, "%s.moved", path);
   int saved = errno;
@@ -323,25 +329,22 @@ static void swap_for_link(int chosen_call, int dirfd, const char* path, int r,
   errno = saved;
 }
 
-int fstatat(int dirfd, const char* path, struct stat* st, int flags) {
-  REAL(fstatat);
-  int c = named(path) && chosen(K_STAT, 0);
-  if (fail_now(c, EIO)) return -1;
-  int r = real_fstatat(dirfd, path, st, flags);
-  swap_for_link(c, dirfd, path, r, st);
-  finish(c);
-  return r;
-}
+#define STAT_HOOKS(fstatat_name, lstat_name, stat_type)                     \
+  int fstatat_name(int dirfd, const char* path, stat_type* st, int flags) { \
+    REAL(fstatat_name);                                                     \
+    int c = named(path) && chosen(K_STAT, 0);                               \
+    if (fail_now(c, EIO)) return -1;                                        \
+    int r = real_##fstatat_name(dirfd, path, st, flags);                    \
+    swap_for_link(c, dirfd, path, r, r == 0 ? st->st_mode : 0);             \
+    finish(c);                                                              \
+    return r;                                                               \
+  }                                                                         \
+  int lstat_name(const char* path, stat_type* st) {                         \
+    return fstatat_name(AT_FDCWD, path, st, AT_SYMLINK_NOFOLLOW);           \
+  }
 
-int lstat(const char* path, struct stat* st) {
-  REAL(lstat);
-  int c = named(path) && chosen(K_STAT, 0);
-  if (fail_now(c, EIO)) return -1;
-  int r = real_lstat(path, st);
-  swap_for_link(c, AT_FDCWD, path, r, st);
-  finish(c);
-  return r;
-}
+STAT_HOOKS(fstatat, lstat, struct stat)
+STAT_HOOKS(fstatat64, lstat64, struct stat64)
 
 /* 1 when `path` is FAULT_MISSING's, with errno set as for a missing file. */
 static int hidden(const char* path) {
@@ -378,6 +381,8 @@ static const char* emptied(const char* path) {
 
 OPEN_HOOK(open, (const char* path, int flags, ...), (path, flags, mode))
 OPEN_HOOK(openat, (int dirfd, const char* path, int flags, ...), (dirfd, path, flags, mode))
+OPEN_HOOK(open64, (const char* path, int flags, ...), (path, flags, mode))
+OPEN_HOOK(openat64, (int dirfd, const char* path, int flags, ...), (dirfd, path, flags, mode))
 
 /* --- the start of main -------------------------------------------------- */
 typedef int (*main_fn)(int, char**, char**);
