@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/blackbox/sandbox.h"
+#include "tests/support/emulator.h"
 #include "tests/support/files.h"
 #include "tests/support/nobody.h"
 
@@ -198,6 +199,10 @@ class MountedInside : public testing::TestWithParam<MountedCase> {};
 
 TEST_P(MountedInside, IsLeftWithTheDirectoriesAboveIt) {
   if (geteuid() != 0) GTEST_SKIP() << "mounting needs root";
+  if (!GetParam().otherFileSystem && !support::EmulatorWords().empty()) {
+    GTEST_SKIP() << "qemu-user passes no mount id through statx, and only the mount id tells "
+                    "a bind mount of the same file system apart";
+  }
   Sandbox box;
   const MountsBelow unmount{box.scratch.path()};
   const std::string machine = box.scratch.Dir("machine");

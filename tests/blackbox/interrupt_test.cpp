@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/blackbox/sandbox.h"
+#include "tests/blackbox/texts.h"
 #include "tests/support/files.h"
 
 namespace bb {
@@ -150,9 +151,11 @@ TEST_P(Interrupted, EndsCleanly) {
   }
   EXPECT_EQ(o.interruptsSent, static_cast<int>(c.fromOutside.size())) << o.Describe();
   EXPECT_TRUE(c.statuses.count(o.ExitCode())) << o.Describe();
-  // An interrupted run says nothing: a failure line would mean that the
-  // interrupt was lost and the run failed on its own.
-  EXPECT_EQ(o.err, "") << o.Describe();
+  // An interrupted run says nothing of its own: a failure line, which always
+  // ends with the closing text, would mean that the interrupt was lost and the
+  // run failed on its own. A script started before the interrupt, or started
+  // while the tree goes, may still complain on its own account.
+  EXPECT_EQ(o.err.find(kUtf8.closing), std::string::npos) << o.Describe();
   EXPECT_LT(o.seconds, c.launcherSeconds) << "the launcher did not end promptly\n" << o.Describe();
   EXPECT_FALSE(o.groupLeft) << o.Describe();
   EXPECT_EQ(box.Leftovers(), std::vector<std::string>{}) << o.Describe();

@@ -19,6 +19,7 @@
 #include "extraction/decode.h"
 #include "tests/payload/elf_symbols.h"
 #include "tests/support/child.h"
+#include "tests/support/emulator.h"
 #include "tests/support/files.h"
 #include "tests/support/lzma_streams.h"
 #include "tests/support/scratch_dir.h"
@@ -143,8 +144,8 @@ TEST(ShippedPayloadTest, DemoArchiveHoldsTheProductWithRelativeNames) {
 // build's check, and the launcher around it installs from it.
 TEST(ShippedPayloadTest, ProbeLauncherRunsTheScriptOfItsStream) {
   const support::ChildResult run =
-      support::RunProgram(PROBE_EXECUTABLE, {PROBE_EXECUTABLE, "--install_path=/srv/ulvek"},
-                          {"PATH=/usr/bin:/bin", "TMPDIR=" + SharedScratchDir()});
+      support::RunTargetProgram(PROBE_EXECUTABLE, {PROBE_EXECUTABLE, "--install_path=/srv/ulvek"},
+                                {"PATH=/usr/bin:/bin", "TMPDIR=" + SharedScratchDir()});
   EXPECT_TRUE(support::ExitedWith(run, 0)) << run.output;
   EXPECT_NE(run.output.find("R\xc3\xa9pertoire d'installation : /srv/ulvek\n"), std::string::npos)
       << run.output;
