@@ -130,29 +130,22 @@ Outcome RunLauncher(const Launch& r) {
   static const bool subreaper = prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
   (void)subreaper;
 
-  // A launcher of another architecture starts through the emulator, which
-  // takes the launcher's argument 0 from its -0 option.
-  const std::vector<std::string>& emulator = support::EmulatorWords();
-  const std::string& program = emulator.empty() ? r.exe : emulator.front();
-  std::vector<std::string> argStrings = emulator;
-  if (!emulator.empty()) argStrings.insert(argStrings.end(), {"-0", r.argv0.value_or(r.exe)});
-  argStrings.push_back(emulator.empty() ? r.argv0.value_or(r.exe) : r.exe);
-  argStrings.insert(argStrings.end(), r.args.begin(), r.args.end());
-  std::vector<char*> argv;
-  for (auto& a : argStrings) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  std::vector<std::string> args = {r.argv0.value_or(r.exe)};
+  args.insert(args.end(), r.args.begin(), r.args.end());
   // The shim acts in the launcher process alone, named by the pid it will have.
-  std::vector<std::string> envStrings = r.env;
-  const bool preloads = std::any_of(envStrings.begin(), envStrings.end(), [](const std::string& e) {
-    return e.rfind("LD_PRELOAD=", 0) == 0;
-  });
-  if (preloads) envStrings.emplace_back("FAULT_PID=");
-  // qemu-user hands its guest the environment in reverse order: given
-  // reversed, it reaches the launcher as the test set it.
-  if (!emulator.empty()) std::reverse(envStrings.begin(), envStrings.end());
-  const std::size_t faultPidAt = emulator.empty() ? envStrings.size() - 1 : 0;
+  std::vector<std::string> env = r.env;
+  const bool preloads = std::any_of(
+      env.begin(), env.end(), [](const std::string& e) { return e.rfind("LD_PRELOAD=", 0) == 0; });
+  if (preloads) env.emplace_back("FAULT_PID=");
+  // A launcher of another architecture starts through the emulator.
+  support::TargetCommand command = support::TargetCommandFor(r.exe, args, env);
+  std::vector<char*> argv;
+  for (auto& a : command.argv) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const auto faultPid = std::find(command.env.begin(), command.env.end(), "FAULT_PID=");
+  const std::size_t faultPidAt = static_cast<std::size_t>(faultPid - command.env.begin());
   std::vector<char*> envp;
-  for (auto& e : envStrings) envp.push_back(e.data());
+  for (auto& e : command.env) envp.push_back(e.data());
   envp.push_back(nullptr);
   char pidEntry[32];
 
@@ -182,7 +175,7 @@ Outcome RunLauncher(const Launch& r) {
       std::snprintf(pidEntry, sizeof pidEntry, "FAULT_PID=%d", static_cast<int>(getpid()));
       envp[faultPidAt] = pidEntry;
     }
-    ExecChild(r, program.c_str(), outPipe[1], errPipe[1], argv.data(), envp.data());
+    ExecChild(r, command.program.c_str(), outPipe[1], errPipe[1], argv.data(), envp.data());
   }
   (void)setpgid(pid, pid);
   close(outPipe[1]);

@@ -15,14 +15,21 @@ std::string EmulatorCommand() {
   return command;
 }
 
+TargetCommand TargetCommandFor(const std::string& path, const std::vector<std::string>& args,
+                               const std::vector<std::string>& env) {
+  const std::vector<std::string>& emulator = EmulatorWords();
+  if (emulator.empty()) return {path, args, env};
+  TargetCommand command{emulator.front(), emulator, {env.rbegin(), env.rend()}};
+  if (!args.empty()) command.argv.insert(command.argv.end(), {"-0", args.front()});
+  command.argv.push_back(path);
+  if (!args.empty()) command.argv.insert(command.argv.end(), args.begin() + 1, args.end());
+  return command;
+}
+
 ChildResult RunTargetProgram(const std::string& path, const std::vector<std::string>& args,
                              const std::vector<std::string>& env) {
-  const std::vector<std::string>& emulator = EmulatorWords();
-  if (emulator.empty() || args.empty()) return RunProgram(path, args, env);
-  std::vector<std::string> words = emulator;
-  words.insert(words.end(), {"-0", args.front(), path});
-  words.insert(words.end(), args.begin() + 1, args.end());
-  return RunProgram(emulator.front(), words, env);
+  const TargetCommand command = TargetCommandFor(path, args, env);
+  return RunProgram(command.program, command.argv, command.env);
 }
 
 }  // namespace support
