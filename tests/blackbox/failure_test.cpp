@@ -287,22 +287,43 @@ TEST_P(Broken, FailsWithoutRunningTheScript) {
   EXPECT_EQ(box.Leftovers(), std::vector<std::string>{});
 }
 
-// A TMPDIR too small for the product: tar fails part-way, and the user is
+// A TMPDIR on a tmpfs that cannot hold the run: one too small for the product,
+// where tar fails part-way, and one mounted noexec, as hardened servers have
+// it, where the unpacked script cannot be executed. Either way the user is
 // told that the installation failed.
-TEST(FullTmpdir, SaysTheInstallationFailed) {
-  if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
+struct TmpfsCase {
+  const char* name;
+  const char* launcher;
+  unsigned long flags;  // mount flags
+  const char* options;
+};
+void PrintTo(const TmpfsCase& c, std::ostream* os) { *os << c.name; }
+
+const TmpfsCase kTmpfses[] = {
+    {"too_small", BB_LAUNCHER_BIG, 0, "size=256k,mode=0755"},
+    {"noexec", BB_LAUNCHER_RECORD, MS_NOEXEC, "mode=0755"},
+};
+
+class TmpdirOnATmpfs : public testing::TestWithParam<TmpfsCase> {};
+
+TEST_P(TmpdirOnATmpfs, SaysTheInstallationFailed) {
+  const TmpfsCase& c = GetParam();
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
   Sandbox box;
-  if (mount("bb-small", box.tmp.c_str(), "tmpfs", 0, "size=256k,mode=0755") != 0)
+  if (mount("bb-tmpfs", box.tmp.c_str(), "tmpfs", c.flags, c.options) != 0)
     GTEST_SKIP() << "cannot mount a tmpfs here: " << strerror(errno);
-  Launch r = box.MakeLaunch(BB_LAUNCHER_BIG, {"--install_path=/opt/u"});
-  Outcome o = RunLauncher(r);
+  Outcome o = RunLauncher(box.MakeLaunch(c.launcher, {"--install_path=/opt/u"}));
   const std::vector<std::string> left = box.Leftovers();
   umount2(box.tmp.c_str(), MNT_DETACH);
   EXPECT_EQ(o.ExitCode(), 1) << o.Describe();
+  EXPECT_EQ(o.out, NoticeBlock(kUtf8));
   EXPECT_EQ(o.err, FailureMessage(kUtf8, kUtf8.installError));
   EXPECT_FALSE(box.ScriptRecord().started);
   EXPECT_EQ(left, std::vector<std::string>{});
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, TmpdirOnATmpfs, testing::ValuesIn(kTmpfses),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Cases, Broken, testing::ValuesIn(kBroken),
                          [](const auto& p) { return std::string(p.param.name); });

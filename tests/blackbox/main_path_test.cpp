@@ -2,12 +2,7 @@
 // given, the exit status the run ends with, and the shipped pause.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 
 #include <iostream>
 #include <ostream>
@@ -133,23 +128,6 @@ TEST_P(ScriptStatus, BecomesTheRunsStatus) {
   EXPECT_EQ(o.out.rfind(NoticeBlock(t), 0), 0u) << o.Describe();
   EXPECT_EQ(box.ScriptRecord().started || Exists(box.rec + "/started"), c.scriptRuns);
   EXPECT_EQ(box.Leftovers(), std::vector<std::string>{});
-}
-
-// A TMPDIR mounted noexec, as hardened servers have it: the unpacked script
-// cannot be executed, and the user is told that the installation failed.
-TEST(NoexecTmpdir, SaysTheInstallationFailed) {
-  if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
-  Sandbox box;
-  if (mount("bb-noexec", box.tmp.c_str(), "tmpfs", MS_NOEXEC, "mode=0755") != 0)
-    GTEST_SKIP() << "cannot mount a tmpfs here: " << strerror(errno);
-  Outcome o = RunLauncher(box.MakeLaunch(BB_LAUNCHER_RECORD, {"--install_path=/opt/u"}));
-  const std::vector<std::string> left = box.Leftovers();
-  umount2(box.tmp.c_str(), MNT_DETACH);
-  EXPECT_EQ(o.ExitCode(), 1) << o.Describe();
-  EXPECT_EQ(o.out, NoticeBlock(kUtf8));
-  EXPECT_EQ(o.err, FailureMessage(kUtf8, kUtf8.installError));
-  EXPECT_FALSE(box.ScriptRecord().started);
-  EXPECT_EQ(left, std::vector<std::string>{});
 }
 
 // Standard output appended to a file already past the file size limit: the
